@@ -1,0 +1,1 @@
+// ncurses backend (being written).
