@@ -1,0 +1,67 @@
+// Start-up, error screen and the error-catching menu loop.
+#include "shared/program.h"
+
+#include <cctype>
+#include <new>
+
+#include "btrt/keys.h"
+#include "btrt/run_error.h"
+#include "btrt/screen.h"
+#include "btrt/util.h"
+#include "btrt/virtual_terminal.h"
+
+namespace bt {
+
+Start common_startup(SharedBlock& block, std::string_view program) {
+  block.version = package_version;
+  if (program == "BTRP" && block.start_token == token_back_from_returns) {
+    block.start_token = token_menu_system;
+    return Start::run_tax_reports;
+  }
+  return block.start_token == token_menu_system ? Start::run : Start::start_pay;
+}
+
+bool error_screen(Context& ctx, int error_number) {
+  auto& ui = ctx.ui;
+  const auto& c = ui.colours;
+  btrt::box(ui, c.box_colour, 2, c.value_colour, 10, 13, 13, 67);
+  ui.colour(c.value_colour, ui.bg);
+  std::string line = "Error #" + btrt::number_text(error_number) +
+                     ".  Refer to the manual under Error Codes.";
+  btrt::text_at(ui, line, 11, 15, c.alert_colour);
+  btrt::text_at(ui, "Press <ENTER> to return to the menu....", 12, 15, c.alert_colour);
+  int k = ui.term.read_key();
+  ui.normal_colours();
+  return k == btrt::key::esc;
+}
+
+Outcome menu_loop(Context& ctx, const std::function<std::optional<Outcome>()>& once) {
+  for (;;) {
+    int number = 0;
+    try {
+      if (auto outcome = once()) return *outcome;
+      continue;
+    } catch (const btrt::ScriptExhausted&) {
+      throw;
+    } catch (const btrt::RunError& e) {
+      number = e.number();
+    } catch (const std::bad_alloc&) {
+      number = btrt::err::out_of_memory;
+    } catch (const std::exception&) {
+      number = btrt::err::illegal_function_call;
+    }
+    if (error_screen(ctx, number)) return Outcome::end();
+  }
+}
+
+std::string executable_name(std::string_view program) {
+  std::string s;
+  for (char ch : program) s += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+void not_available(Context& ctx, std::string_view what) {
+  btrt::notice(ctx.ui, std::string(what) + " is not available in this release.  Press any key.");
+}
+
+}  // namespace bt

@@ -1,0 +1,57 @@
+// What every program shares: its context, the outcome it asks for, the
+// common start-up, the error screen and the menu loop that catches run-time
+// errors.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "btrt/ui.h"
+#include "shared/shared_block.h"
+
+namespace bt {
+
+// What a program asks for when its run ends; its main carries it out.
+struct Outcome {
+  enum class Kind { end, hand_over, start_fresh };
+  Kind kind = Kind::end;
+  std::string program;  // "PAY", "BTCP", ... for hand_over and start_fresh
+
+  static Outcome end() { return {Kind::end, ""}; }
+  // Ends this program and starts program with the shared block intact.
+  static Outcome hand_over(std::string program) { return {Kind::hand_over, std::move(program)}; }
+  // Ends this program and starts PAY without the block.
+  static Outcome start_fresh() { return {Kind::start_fresh, "PAY"}; }
+  bool operator==(const Outcome&) const = default;
+};
+
+struct Context {
+  SharedBlock& block;
+  btrt::Ui& ui;
+  std::string exe_dir;  // where this package's executables are
+  std::function<std::time_t()> now = [] { return std::time(nullptr); };
+};
+
+// Start-up of every program: the version text, then the start token. BTRP
+// takes token 14 as "open the tax reports menu" and sets it back to 11.
+enum class Start { run, run_tax_reports, start_pay };
+Start common_startup(SharedBlock& block, std::string_view program);
+
+// The error screen. Answers true when the user pressed Esc (end the program).
+bool error_screen(Context& ctx, int error_number);
+
+// The main loop of a program: calls once() until it returns an outcome; a
+// run-time error anywhere shows the error screen, after which Esc ends the
+// program and any other key goes on with the loop.
+Outcome menu_loop(Context& ctx, const std::function<std::optional<Outcome>()>& once);
+
+// Executable file name of a program name ("BTRP" -> "btrp").
+std::string executable_name(std::string_view program);
+
+// One-line notice for a menu choice that this release does not offer yet.
+void not_available(Context& ctx, std::string_view what);
+
+}  // namespace bt

@@ -1,0 +1,69 @@
+// A data file of fixed-length records numbered from 1, without header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "btrt/file.h"
+#include "btrt/run_error.h"
+
+namespace bt {
+
+// Record count of a file: its length divided by the record length, rounded
+// to the nearest whole number (a half counts up).
+constexpr std::int64_t record_count(std::uint64_t length, std::size_t record_length) {
+  return static_cast<std::int64_t>((length + record_length / 2) / record_length);
+}
+
+template <typename R>
+class RecordFile {
+ public:
+  RecordFile() = default;
+  // Random access: a missing file is created empty, readable by its owner only.
+  static RecordFile open(const std::string& path,
+                         btrt::File::Mode mode = btrt::File::Mode::create) {
+    RecordFile f;
+    f.file_ = btrt::File::open(path, mode);
+    return f;
+  }
+
+  bool is_open() const { return file_.is_open(); }
+  const std::string& path() const { return file_.path(); }
+  std::int64_t count() { return record_count(file_.length(), R::size); }
+
+  // Record n (from 1). Bytes past the end of the file (a partial last record,
+  // or a record beyond it) read as the record's blanks and zeros.
+  R read(std::int64_t n) {
+    check_number(n);
+    R r = R::blank();
+    R got;
+    std::size_t k = file_.read_at(offset(n), got.bytes);
+    for (std::size_t i = 0; i < k; ++i) r.bytes[i] = got.bytes[i];
+    return r;
+  }
+  // One write of the whole record.
+  void write(std::int64_t n, const R& r) {
+    check_number(n);
+    file_.write_at(offset(n), r.bytes);
+  }
+  // Writes r as record count + 1 and answers its number.
+  std::int64_t append(const R& r) {
+    std::int64_t n = count() + 1;
+    write(n, r);
+    return n;
+  }
+  void sync() { file_.sync(); }
+  void close() { file_.close(); }
+
+ private:
+  void check_number(std::int64_t n) const {
+    if (n < 1) throw btrt::RunError(btrt::err::bad_record_number,
+                                    "record " + std::to_string(n) + " of " + file_.path());
+  }
+  static std::uint64_t offset(std::int64_t n) {
+    return static_cast<std::uint64_t>(n - 1) * R::size;
+  }
+  btrt::File file_;
+};
+
+}  // namespace bt
