@@ -1,0 +1,43 @@
+// The file search and file delete services: answer codes instead of errors,
+// for the screens that only need to know whether a file is there.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "btrt/file.h"
+#include "btrt/run_error.h"
+#include "btrt/util.h"
+
+namespace btrt {
+namespace {
+
+// Names arrive as fixed-width fields, possibly ended by a zero byte.
+std::string file_name(std::string_view name) {
+  std::size_t nul = name.find('\0');
+  if (nul != std::string_view::npos) name = name.substr(0, nul);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return std::string(name);
+}
+
+}  // namespace
+
+int file_search(std::string_view name) {
+  std::string path = file_name(name);
+  if (path.empty()) return 1;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) ? 0 : 1;
+}
+
+int file_delete(std::string_view name) {
+  std::string path = file_name(name);
+  if (path.empty()) return 1;
+  try {
+    remove_file(path);
+    return 0;
+  } catch (const RunError&) {
+    return 1;
+  }
+}
+
+}  // namespace btrt
