@@ -35,7 +35,8 @@ bool error_screen(Context& ctx, int error_number) {
   return k == btrt::key::esc;
 }
 
-Outcome menu_loop(Context& ctx, const std::function<std::optional<Outcome>()>& once) {
+Outcome menu_loop(Context& ctx, const std::function<std::optional<Outcome>()>& once,
+                  const std::function<void()>& after_error) {
   for (;;) {
     int number = 0;
     try {
@@ -51,12 +52,37 @@ Outcome menu_loop(Context& ctx, const std::function<std::optional<Outcome>()>& o
       number = btrt::err::illegal_function_call;
     }
     if (error_screen(ctx, number)) return Outcome::end();
+    if (after_error) after_error();
   }
 }
 
 std::string executable_name(std::string_view program) {
   std::string s;
   for (char ch : program) s += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+int chosen_entry(std::string_view answer, const btrt::TextTable& table, int first, int last) {
+  for (int k = first; k <= last && k < static_cast<int>(table.size()); ++k) {
+    const std::string& item = table[static_cast<std::size_t>(k)];
+    if (item.empty()) continue;
+    if (answer == std::to_string(k)) return k;
+    auto open = item.find('<');
+    if (open != std::string::npos && open + 2 < item.size() && item[open + 2] == '>' &&
+        answer.size() == 1 &&
+        std::toupper(static_cast<unsigned char>(item[open + 1])) ==
+            std::toupper(static_cast<unsigned char>(answer[0])))
+      return k;
+  }
+  return 0;
+}
+
+std::string item_label(std::string_view item) {
+  std::string s;
+  for (char ch : item)
+    if (ch != '<' && ch != '>') s += ch;
+  auto last = s.find_last_not_of(' ');
+  s.erase(last == std::string::npos ? 0 : last + 1);
   return s;
 }
 

@@ -45,11 +45,18 @@ bool error_screen(Context& ctx, int error_number);
 
 // The main loop of a program: calls once() until it returns an outcome; a
 // run-time error anywhere shows the error screen, after which Esc ends the
-// program and any other key goes on with the loop.
-Outcome menu_loop(Context& ctx, const std::function<std::optional<Outcome>()>& once);
+// program and any other key goes on with the loop (after_error runs first).
+Outcome menu_loop(Context& ctx, const std::function<std::optional<Outcome>()>& once,
+                  const std::function<void()>& after_error = {});
 
 // Executable file name of a program name ("BTRP" -> "btrp").
 std::string executable_name(std::string_view program);
+
+// The entry (first..last) a menu answer chooses: its number as text or the
+// hot letter shown in <>; 0 when the answer chooses none.
+int chosen_entry(std::string_view answer, const btrt::TextTable& table, int first, int last);
+// An item text without its angle brackets ("<P>ay" -> "Pay").
+std::string item_label(std::string_view item);
 
 // One-line notice for a menu choice that this release does not offer yet.
 void not_available(Context& ctx, std::string_view what);

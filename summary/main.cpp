@@ -1,1 +1,5 @@
-int main() { return 0; }
+// BTSM: entry point; the program itself is run() in btsm.h.
+#include "summary/btsm.h"
+#include "shared/main/program_main.h"
+
+int main(int argc, char** argv) { return bt::program_main(argc, argv, "BTSM", bt::btsm::run); }

@@ -1,0 +1,10 @@
+// BTCK: the program's run, from its start-up to the hand-over it asks for.
+#pragma once
+
+#include "shared/program.h"
+
+namespace bt::btck {
+
+Outcome run(Context& ctx);
+
+}  // namespace bt::btck

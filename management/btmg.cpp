@@ -1,0 +1,32 @@
+// The management-reports menu.
+#include "management/btmg.h"
+
+#include "btrt/screen.h"
+
+namespace bt::btmg {
+
+Outcome run(Context& ctx) {
+  auto& b = ctx.block;
+  if (common_startup(b, "BTMG") != Start::run) return Outcome::start_fresh();
+  int position = 0;
+  return menu_loop(ctx, [&]() -> std::optional<Outcome> {
+    ctx.ui.cls();
+    auto& t = b.text_table;
+    t.fill("");
+    t[5] = "<<< Management Reports >>>";
+    const char* items[] = {"<A>ddress List",     "<B>irthday Report", "<E>ducation Report",
+                           "<F>ormer Employees", "<H>ire Date Report", "<R>aise Report",
+                           "<T>elephone List"};
+    for (int i = 0; i < 7; ++i) t[7 + i] = items[i];
+    std::string choice = btrt::menu(ctx.ui, t, 13, "H.0.0", position, b.version);
+    b.key = choice;
+    if (choice == "\x1b") return Outcome::hand_over("BTRP");
+    if (int k = chosen_entry(choice, t, 7, 13)) {
+      not_available(ctx, item_label(t[k]));
+      position = 0;  // after a list the menu starts again at its first item
+    }
+    return std::nullopt;
+  });
+}
+
+}  // namespace bt::btmg

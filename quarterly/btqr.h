@@ -1,0 +1,10 @@
+// BTQR: the program's run, from its start-up to the hand-over it asks for.
+#pragma once
+
+#include "shared/program.h"
+
+namespace bt::btqr {
+
+Outcome run(Context& ctx);
+
+}  // namespace bt::btqr
