@@ -32,7 +32,9 @@ void box(Ui& ui, int frame_colour, int style, int inside_colour, int top, int le
 void text_at(Ui& ui, std::string_view text, int row, int col, int colour);
 
 // Changes the attribute of count cells from (row, col) without changing the
-// characters (box shadows); attr is an attribute value as in Colours.
+// characters (box shadows); attr is a whole attribute byte, foreground +
+// 16 x background (so shadow_attr is dark grey on black, not on the current
+// background as a Colours value below 16 would be).
 constexpr int shadow_attr = 8;  // dark grey on black
 void row_paint(Ui& ui, int row, int col, int attr, int count);
 
