@@ -66,7 +66,7 @@ std::string fitted(std::string s, int width) {
 
 int PickEntry::record() const {
   std::string digits = text.size() > name_width
-                           ? trimmed(std::string_view(text).substr(name_width, number_width))
+                           ? trimmed(std::string_view(text).substr(name_width))
                            : "";
   int n = 0;
   for (char c : digits) {
@@ -83,10 +83,13 @@ std::string PickEntry::name() const {
 }
 
 PickEntry make_pick_entry(std::string_view name, int record_number) {
-  std::string number = std::to_string(std::clamp(record_number, 0, 9999));
+  // Four positions hold the number; a fifth is taken beyond 9999, since an
+  // employee file may hold up to 32767 records.
+  std::string number = std::to_string(std::clamp(record_number, 0, 32767));
   PickEntry e;
   e.text = fitted(std::string(name.substr(0, name_width)), name_width) +
-           std::string(number_width - number.size(), ' ') + number;
+           std::string(number.size() < number_width ? number_width - number.size() : 0, ' ') +
+           number;
   e.mark = " ";
   return e;
 }

@@ -236,3 +236,36 @@ TEST(Deposits, MissingFileIsCreatedEmpty) {
 
 }  // namespace
 }  // namespace bt
+
+#include "shared/employee_list.h"
+
+namespace bt {
+namespace {
+
+TEST(EmployeeList, LiveEmployeesInNameOrderWithTheirNumbers) {
+  test::TempDir dir;
+  auto f = EmployeeFile::open(dir.file("emp.dat"));
+  struct Person {
+    const char* last;
+    const char* first;
+  };
+  for (auto p : std::vector<Person>{{"zimmer", "Carl"}, {"DELETED", "x"}, {"", "Nobody"},
+                                    {"Abbott", "Zoe"}, {"Abbott", "Ann"}}) {
+    auto e = EmployeeRecord::blank();
+    e.set(EmployeeRecord::last_name, p.last);
+    e.set(EmployeeRecord::first_name, p.first);
+    f.append(e);
+  }
+  auto list = build_employee_list(f);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].name(), "Abbott, Ann");
+  EXPECT_EQ(list[0].record(), 5);
+  EXPECT_EQ(list[0].text.size(), 39u);
+  EXPECT_EQ(list[0].text.substr(35), "   5");
+  EXPECT_EQ(list[1].record(), 4);
+  EXPECT_EQ(list[2].name(), "zimmer, Carl");
+  EXPECT_EQ(btrt::make_pick_entry("Far, Away", 32767).record(), 32767);
+}
+
+}  // namespace
+}  // namespace bt

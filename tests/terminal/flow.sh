@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The real executables in a real terminal: from the main menu to every
+# program and back, the company lock, and a program started on its own.
+set -u
+bin=${1:?usage: flow.sh BIN_DIR}
+command -v tmux >/dev/null || { echo "tmux not found: skipped"; exit 0; }
+
+sock=bt-flow-$$
+work=$(mktemp -d)
+t() { tmux -L "$sock" "$@"; }
+cleanup() { t kill-server 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen ---"
+  t capture-pane -p -t flow 2>/dev/null
+  exit 1
+}
+
+# wait_for TEXT: the screen shows TEXT within 5 seconds.
+wait_for() {
+  for _ in $(seq 50); do
+    t capture-pane -p -t flow 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "screen never showed: $1"
+}
+
+keys() { t send-keys -t flow "$@"; }
+
+"$bin/pay" demo "$work/co" >/dev/null || fail "pay demo"
+
+t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co; sleep 30"
+wait_for "BRISKTALLY PAYROLL"
+wait_for "M.0.0"
+
+keys C;      wait_for "<<<< COMPUTE PAYROLL >>>>"; wait_for "C.0.0"
+keys Escape; wait_for "BRISKTALLY PAYROLL"
+keys W;      wait_for "Write Checks / Check Stubs Menu"; wait_for "Last check number:  1000"
+keys Escape; wait_for "BRISKTALLY PAYROLL"
+keys R;      wait_for "<<< REPORTS >>>"
+keys S;      wait_for "<<< Summary Reports >>>"
+keys Escape; wait_for "<<< REPORTS >>>"
+keys M;      wait_for "<<< Management Reports >>>"
+keys Escape; wait_for "<<< REPORTS >>>"
+keys T;      wait_for "<<< TAX REPORTS >>>"
+keys L;      sleep 0.3; wait_for "<<< TAX REPORTS >>>"
+keys Escape; wait_for "<<< REPORTS >>>"
+
+# While this run holds the company, a second one is refused.
+out=$(env -u BRISKTALLY_BLOCK "$bin/pay" --company "$work/co" 2>&1 </dev/null)
+rc=$?
+[ $rc -ne 0 ] || fail "second run on the same company was not refused"
+echo "$out" | grep -qi "in use" || fail "second run message: $out"
+
+keys Escape; wait_for "BRISKTALLY PAYROLL"
+keys Escape
+for _ in $(seq 50); do
+  t capture-pane -p -t flow | grep -qF "BRISKTALLY PAYROLL" || break
+  sleep 0.1
+done
+t capture-pane -p -t flow | grep -qF "BRISKTALLY PAYROLL" && fail "Esc did not leave the package"
+t kill-session -t flow
+
+# A program started on its own, without a run of the package, starts PAY.
+t new-session -d -s flow -x 80 -y 25 \
+  "cd $work/co && env -u BRISKTALLY_BLOCK TERM=xterm-256color $bin/btcp; sleep 30"
+wait_for "BRISKTALLY PAYROLL"
+keys Escape
+t kill-session -t flow
+
+# The company is free again once the run ended.
+t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co; sleep 30"
+wait_for "BRISKTALLY PAYROLL"
+keys Escape
+echo "flow: all passed"
