@@ -12,6 +12,7 @@
 
 #include "btrt/ncurses_terminal.h"
 #include "btrt/run_error.h"
+#include "btrt/screen.h"
 #include "shared/block_store.h"
 
 namespace bt {
@@ -70,6 +71,14 @@ int program_main(int argc, char** argv, std::string_view program, const RunFunct
     btrt::Ui ui(*terminal, block.colours);
     Context ctx{block, ui, exe_dir};
     outcome = run(ctx);
+    // A program that is not installed beside this one cannot take over: say
+    // so and stay, rather than leave the user at the shell prompt.
+    while (outcome.kind != Outcome::Kind::end &&
+           ::access((exe_dir + "/" + executable_name(outcome.program)).c_str(), X_OK) != 0) {
+      btrt::notice(ui, "Cannot start " + outcome.program + ": it is not installed in " + exe_dir +
+                           ".  Press any key.");
+      outcome = run(ctx);
+    }
     terminal->suspend();
   } catch (const std::exception& e) {
     std::cerr << "brisktally: " << e.what() << "\n";
