@@ -104,7 +104,9 @@ TEST(RecordFiles, ChangingOneFieldChangesOnlyItsBytes) {
   for (std::size_t i = 0; i < after.size(); ++i) {
     bool in_city = i >= 79 && i < 104;
     bool in_rate = i >= 120 && i < 124;
-    if (!in_city && !in_rate) EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    if (!in_city && !in_rate) {
+      EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    }
   }
   EXPECT_EQ(f.read(1).get(EmployeeRecord::city), "Manhattan Beach and a nam");
   EXPECT_FLOAT_EQ(f.read(1).get(EmployeeRecord::regular_rate), 10.75f);
@@ -187,7 +189,9 @@ TEST(CompanyHead, UpdatesTouchOnlyTheirField) {
   const std::size_t base = 3 * 165;
   for (std::size_t i = 0; i < after.size(); ++i) {
     bool owned = (i >= base + 5 && i < base + 9) || (i >= base + 11 && i < base + 21);
-    if (!owned) EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    if (!owned) {
+      EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    }
   }
   auto head = read_company_head(path);
   EXPECT_FLOAT_EQ(head.get(CompanyHead::last_check_number), 1003.0f);
