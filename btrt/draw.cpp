@@ -87,7 +87,8 @@ void key_help_line(Ui& ui, std::string_view text) {
 void notice(Ui& ui, std::string_view text) {
   constexpr int row = screen_rows - 1;
   clear_row(ui, row, ui.current_attr());
-  text_at(ui, text, row, 1, ui.colours.notice_colour);
+  const int len = static_cast<int>(text.size());
+  text_at(ui, text, row, std::max(1, (screen_cols - len) / 2 + 1), ui.colours.notice_colour);
   ui.term.read_key();
   clear_row(ui, row, ui.current_attr());
 }

@@ -133,7 +133,7 @@ void output_preparation(Ui& ui, std::string_view destination);
 // line the caller reserves, as called with 24, 1).
 void start_printing(Ui& ui, int row, int col);
 
-// One-line notice on row 24 in the notice colour, then a key.
+// One-line notice centred on row 24 in the notice colour, then a key.
 void notice(Ui& ui, std::string_view text);
 
 }  // namespace btrt

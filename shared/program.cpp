@@ -87,7 +87,7 @@ std::string item_label(std::string_view item) {
 }
 
 void not_available(Context& ctx, std::string_view what) {
-  btrt::notice(ctx.ui, std::string(what) + " is not available in this release.  Press any key.");
+  btrt::notice(ctx.ui, std::string(what) + " - not in this release.  Press any key.");
 }
 
 }  // namespace bt

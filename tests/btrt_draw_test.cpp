@@ -119,11 +119,11 @@ TEST_F(ScreenDraw, KeyLineAnswersAndPrinterHook) {
   EXPECT_EQ(key_line(ui, text), "1");
 }
 
-TEST_F(ScreenDraw, NoticeWaitsOnRow24ThenClearsIt) {
+TEST_F(ScreenDraw, NoticeIsCentredOnRow24ThenCleared) {
   vt.type("q");
   notice(ui, "Nothing to print.");
   ASSERT_EQ(vt.seen.size(), 1u);
-  EXPECT_EQ(line(vt.seen[0], 24), "Nothing to print.");
+  EXPECT_EQ(line(vt.seen[0], 24), std::string(31, ' ') + "Nothing to print.");
   EXPECT_EQ(line(vt.snapshot(), 24), "");
 }
 
