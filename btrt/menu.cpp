@@ -50,17 +50,18 @@ void draw_item(Ui& ui, const MenuLayout& m, const std::string& text, int row, bo
 
 // Entry whose hot letter is c, 0 when none.
 int item_of_letter(const TextTable& table, const MenuLayout& m, char c) {
-  for (int e : m.items) {
-    const std::string& t = table[e];
-    auto open = t.find('<');
-    if (open != std::string::npos && open + 2 < t.size() && t[open + 2] == '>' &&
-        std::toupper(static_cast<unsigned char>(t[open + 1])) == c)
-      return e;
-  }
+  for (int e : m.items)
+    if (hot_letter(table[e]) == c) return e;
   return 0;
 }
 
 }  // namespace
+
+char hot_letter(std::string_view item) {
+  auto open = item.find('<');
+  if (open == std::string_view::npos || open + 2 >= item.size() || item[open + 2] != '>') return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(item[open + 1])));
+}
 
 std::string menu(Ui& ui, const TextTable& table, int item_count, std::string_view screen_id,
                  int& start_item, std::string_view version) {

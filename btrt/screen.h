@@ -20,6 +20,10 @@ namespace btrt {
 std::string menu(Ui& ui, const TextTable& table, int item_count, std::string_view screen_id,
                  int& start_item, std::string_view version);
 
+// The hot letter of an item ("<P>rocess Payroll" -> 'P'), upper-cased; 0
+// when the item shows none.
+char hot_letter(std::string_view item);
+
 // Row 1: the package name and version at the left, the screen identifier at
 // the right ("Screen " is put in front of a bare identifier such as "C.0.0").
 void screen_title(Ui& ui, int colour, std::string_view version, std::string_view screen_id);

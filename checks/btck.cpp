@@ -14,10 +14,7 @@ Outcome run(Context& ctx) {
     ctx.ui.cls();
     ctx.ui.term.show_cursor(false);
     auto& t = b.text_table;
-    t.fill("");
-    t[5] = "<<< Write Checks / Check Stubs Menu >>>";
-    t[7] = "Plain Paper";
-    t[8] = "Nebs Product #9025";
+    fill_menu(t, "<<< Write Checks / Check Stubs Menu >>>", {"Plain Paper", "Nebs Product #9025"});
     btrt::text_at(ctx.ui, "Last check number: " + btrt::number_text(b.last_check_number), 16, 25,
                   b.colours.text_colour);
     std::string choice = btrt::menu(ctx.ui, t, 10, "W.0.0", position, b.version);

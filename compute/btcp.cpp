@@ -7,13 +7,10 @@
 namespace bt::btcp {
 namespace {
 
-void fill_menu(SharedBlock& b, std::int16_t company_pay_periods) {
+void fill_texts(SharedBlock& b, std::int16_t company_pay_periods) {
   auto& t = b.text_table;
-  t.fill("");
-  t[5] = "<<<< COMPUTE PAYROLL >>>>";
-  t[7] = "<P>rocess Payroll";
-  t[8] = "<M>odify Payroll";
-  t[9] = "<D>elete Payroll File";
+  fill_menu(t, "<<<< COMPUTE PAYROLL >>>>",
+            {"<P>rocess Payroll", "<M>odify Payroll", "<D>elete Payroll File"});
   t[13] = "o  Federal tables:    1/91";
   // Line 14, the state tables' date, comes from the withholding computation.
   t[15] = "o  Payroll Frequency: " + btrt::pay_frequency_text(company_pay_periods);
@@ -29,7 +26,7 @@ Outcome run(Context& ctx) {
   int position = 0;
   return menu_loop(ctx, [&]() -> std::optional<Outcome> {
     b.pay_periods = company_pay_periods;
-    fill_menu(b, company_pay_periods);
+    fill_texts(b, company_pay_periods);
     ctx.ui.cls();
     btrt::text_table_lines(ctx.ui, b.text_table, 13, 16, 23, b.colours.text_colour);
     std::string choice = btrt::menu(ctx.ui, b.text_table, 9, "C.0.0", position, b.version);

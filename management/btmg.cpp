@@ -12,12 +12,9 @@ Outcome run(Context& ctx) {
   return menu_loop(ctx, [&]() -> std::optional<Outcome> {
     ctx.ui.cls();
     auto& t = b.text_table;
-    t.fill("");
-    t[5] = "<<< Management Reports >>>";
-    const char* items[] = {"<A>ddress List",     "<B>irthday Report", "<E>ducation Report",
-                           "<F>ormer Employees", "<H>ire Date Report", "<R>aise Report",
-                           "<T>elephone List"};
-    for (int i = 0; i < 7; ++i) t[7 + i] = items[i];
+    fill_menu(t, "<<< Management Reports >>>",
+              {"<A>ddress List", "<B>irthday Report", "<E>ducation Report", "<F>ormer Employees",
+               "<H>ire Date Report", "<R>aise Report", "<T>elephone List"});
     std::string choice = btrt::menu(ctx.ui, t, 13, "H.0.0", position, b.version);
     b.key = choice;
     if (choice == "\x1b") return Outcome::hand_over("BTRP");

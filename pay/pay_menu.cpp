@@ -11,26 +11,18 @@ namespace {
 
 constexpr int item_count = 9;
 
-void fill_menu(SharedBlock& b) {
+void fill_texts(SharedBlock& b) {
   auto& t = b.text_table;
-  t.fill("");
-  t[5] = "<<< BRISKTALLY PAYROLL >>>";
-  t[7] = "<C>ompute Payroll";
-  t[8] = "<W>rite Checks";
-  t[9] = "<R>eports";
+  fill_menu(t, "<<< BRISKTALLY PAYROLL >>>", {"<C>ompute Payroll", "<W>rite Checks", "<R>eports"});
   t[14] = "Last check number:" + btrt::number_text(b.last_check_number);
   t[15] = "Payroll date:      " + btrt::date_text(b.payroll_date);
 }
 
 std::optional<Outcome> program_for(SharedBlock& b, const std::string& choice) {
-  const char* program = nullptr;
-  if (choice == "7" || choice == "C")
-    program = "BTCP";
-  else if (choice == "8" || choice == "W")
-    program = "BTCK";
-  else if (choice == "9" || choice == "R")
-    program = "BTRP";
-  if (!program) return std::nullopt;
+  static const char* const programs[] = {"BTCP", "BTCK", "BTRP"};
+  int k = chosen_entry(choice, b.text_table, 7, item_count);
+  if (k == 0) return std::nullopt;
+  const char* program = programs[k - 7];
   // Whatever a program left in the token, the next one starts as a run of
   // the menu system.
   b.start_token = token_menu_system;
@@ -44,7 +36,7 @@ Outcome run_pay_menu(Context& ctx) {
   b.version = package_version;
   int position = 0;
   return menu_loop(ctx, [&]() -> std::optional<Outcome> {
-    fill_menu(b);
+    fill_texts(b);
     auto& ui = ctx.ui;
     ui.cls();
     btrt::text_at(ui, btrt::centre_text(b.company_name, btrt::screen_cols), 3, 1,

@@ -34,12 +34,9 @@ constexpr MenuText period_menu{"<<< PERIOD REPORTS >>>", "P.0.0", 10,
 int show(Context& ctx, const MenuText& m) {
   auto& b = ctx.block;
   auto& t = b.text_table;
-  t.fill("");
+  fill_menu(t, m.title, {m.items[0], m.items[1], m.items[2], m.items[3], m.items[4], m.items[5]});
   ctx.ui.cls();
   ctx.ui.term.show_cursor(false);
-  t[5] = m.title;
-  for (std::size_t i = 0; i < m.items.size(); ++i)
-    if (m.items[i]) t[7 + i] = m.items[i];
   int position = 0;
   std::string choice = btrt::menu(ctx.ui, t, m.last_entry, m.screen_id, position, b.version);
   b.key = choice;

@@ -62,16 +62,23 @@ std::string executable_name(std::string_view program) {
   return s;
 }
 
+void fill_menu(btrt::TextTable& table, const char* title, std::initializer_list<const char*> items) {
+  table.fill("");
+  table[5] = title;
+  std::size_t k = 7;
+  for (const char* item : items) {
+    if (item && k < table.size()) table[k] = item;
+    ++k;
+  }
+}
+
 int chosen_entry(std::string_view answer, const btrt::TextTable& table, int first, int last) {
   for (int k = first; k <= last && k < static_cast<int>(table.size()); ++k) {
     const std::string& item = table[static_cast<std::size_t>(k)];
     if (item.empty()) continue;
     if (answer == std::to_string(k)) return k;
-    auto open = item.find('<');
-    if (open != std::string::npos && open + 2 < item.size() && item[open + 2] == '>' &&
-        answer.size() == 1 &&
-        std::toupper(static_cast<unsigned char>(item[open + 1])) ==
-            std::toupper(static_cast<unsigned char>(answer[0])))
+    if (answer.size() == 1 && btrt::hot_letter(item) != 0 &&
+        btrt::hot_letter(item) == std::toupper(static_cast<unsigned char>(answer[0])))
       return k;
   }
   return 0;

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,10 @@ Outcome menu_loop(Context& ctx, const std::function<std::optional<Outcome>()>& o
 
 // Executable file name of a program name ("BTRP" -> "btrp").
 std::string executable_name(std::string_view program);
+
+// Empties the text table and puts a menu in it: the title in entry 5, the
+// items from entry 7 on (a null item leaves its entry empty).
+void fill_menu(btrt::TextTable& table, const char* title, std::initializer_list<const char*> items);
 
 // The entry (first..last) a menu answer chooses: its number as text or the
 // hot letter shown in <>; 0 when the answer chooses none.

@@ -12,11 +12,9 @@ Outcome run(Context& ctx) {
   return menu_loop(ctx, [&]() -> std::optional<Outcome> {
     ctx.ui.cls();
     auto& t = b.text_table;
-    t.fill("");
-    t[5] = "<<< Summary Reports >>>";
-    const char* items[] = {"<P>ay",           "<H>ours",         "<D>eduction",      "<T>ax",
-                           "<M>iscellaneous", "<C>onsolidated", "<E>mployee Detail"};
-    for (int i = 0; i < 7; ++i) t[7 + i] = items[i];
+    fill_menu(t, "<<< Summary Reports >>>",
+              {"<P>ay", "<H>ours", "<D>eduction", "<T>ax", "<M>iscellaneous", "<C>onsolidated",
+               "<E>mployee Detail"});
     std::string choice = btrt::menu(ctx.ui, t, 13, "Y.0.0", position, b.version);
     b.key = choice;
     if (choice == "\x1b") return Outcome::hand_over("BTRP");

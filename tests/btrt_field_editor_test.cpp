@@ -7,23 +7,13 @@
 
 #include "btrt/screen.h"
 #include "btrt/virtual_terminal.h"
+#include "screen_test_util.h"
 
 namespace btrt {
 namespace {
 
-struct RecordingTerminal : VirtualTerminal {
-  std::vector<std::string> seen;
-  int read_key() override {
-    seen.push_back(snapshot());
-    return VirtualTerminal::read_key();
-  }
-};
-
-std::string line(const std::string& snapshot, int row) {
-  std::size_t at = 0;
-  for (int r = 1; r < row; ++r) at = snapshot.find('\n', at) + 1;
-  return snapshot.substr(at, snapshot.find('\n', at) - at);
-}
+using test::line;
+using test::RecordingTerminal;
 
 std::string times(std::string_view key, int n) {
   std::string s;
