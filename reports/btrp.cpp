@@ -3,6 +3,7 @@
 
 #include "btrt/screen.h"
 #include "btrt/util.h"
+#include "shared/report_channel.h"
 
 namespace bt::btrp {
 namespace {
@@ -112,7 +113,11 @@ Outcome run(Context& ctx) {
         }
         return std::nullopt;
       },
-      [&] { current = Menu::reports; });
+      [&] {
+        // Files are closed after an error; a printout cut short is dropped.
+        if (ctx.report_channel) ctx.report_channel->abandon();
+        current = Menu::reports;
+      });
 }
 
 }  // namespace bt::btrp

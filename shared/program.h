@@ -29,11 +29,16 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+class ReportChannel;
+
 struct Context {
   SharedBlock& block;
   btrt::Ui& ui;
   std::string exe_dir;  // where this package's executables are
   std::function<std::time_t()> now = [] { return std::time(nullptr); };
+  // The report channel (and the printer behind it); main sets it up, a test
+  // gives one with a printer that keeps its jobs.
+  ReportChannel* report_channel = nullptr;
 };
 
 // Start-up of every program: the version text, then the start token. BTRP

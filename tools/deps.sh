@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libtomlplusplus-dev
-          libgtest-dev libgmock-dev libbenchmark-dev tmux)
+          libgtest-dev libgmock-dev libbenchmark-dev tmux
+          libhpdf-dev poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,14 +6,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <vector>
 
 #include "btrt/ncurses_terminal.h"
+#include "btrt/printer.h"
 #include "btrt/run_error.h"
 #include "btrt/screen.h"
 #include "shared/block_store.h"
+#include "shared/report_channel.h"
 
 namespace bt {
 
@@ -69,7 +72,12 @@ int program_main(int argc, char** argv, std::string_view program, const RunFunct
   try {
     auto terminal = btrt::make_ncurses_terminal();
     btrt::Ui ui(*terminal, block.colours);
+    auto printer = btrt::make_printer(block.printer_device, block.printer_target,
+                                      [] { return std::time(nullptr); },
+                                      {block.condensed_code, block.normal_print_code});
+    ReportChannel channel(ui, *printer);
     Context ctx{block, ui, exe_dir};
+    ctx.report_channel = &channel;
     outcome = run(ctx);
     // A program that is not installed beside this one cannot take over: say
     // so and stay, rather than leave the user at the shell prompt.
@@ -78,6 +86,13 @@ int program_main(int argc, char** argv, std::string_view program, const RunFunct
       btrt::notice(ui, "Cannot start " + outcome.program + ": it is not installed in " + exe_dir +
                            ".  Press any key.");
       outcome = run(ctx);
+    }
+    // A printout still open goes to the printer before the program ends or
+    // hands over; a failing printer gets the error screen first.
+    try {
+      channel.close();
+    } catch (const btrt::RunError& e) {
+      if (error_screen(ctx, e.number())) outcome = Outcome::end();
     }
     terminal->suspend();
   } catch (const std::exception& e) {

@@ -1,0 +1,87 @@
+// The printer behind the report channel: a device that takes whole print
+// jobs. A job is the bytes the programs sent to the printer (text lines,
+// form feeds, the condensed and normal print codes) between the start and the
+// end of one printout. Three devices: a text file per job, a PDF file per
+// job, and a command that reads the job on its standard input.
+#pragma once
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace btrt {
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // Hands one finished job to the device. A device that fails throws a
+  // RunError with its error number; it leaves nothing of the failed job that
+  // looks like a finished one.
+  virtual void print(std::string_view job) = 0;
+};
+
+using Clock = std::function<std::time_t()>;
+
+// Name of the file of a print job started at t (local time), the n-th of
+// that second: "job-19910115-093000-1.txt".
+std::string job_file_name(std::time_t t, int n, std::string_view extension);
+
+// Writes a finished job file into folder under the first free job name of
+// time t and answers its path. The bytes go to a temporary name first and
+// are renamed only when all of them are on the disk.
+std::string write_job_file(const std::string& folder, std::time_t t, std::string_view extension,
+                           std::string_view bytes);
+
+// Text file device: each job becomes <folder>/job-YYYYMMDD-HHMMSS-N.txt with
+// exactly the job's bytes, written under a temporary name and renamed when
+// complete. Through the file layer, so its fault hook sees every write.
+std::unique_ptr<Printer> make_file_printer(std::string folder, Clock now);
+
+// What the PDF device needs to know of the printer codes.
+struct PdfCodes {
+  int condensed = 15;  // switches to 132 columns across the page
+  int normal = 18;     // back to 80 columns
+};
+
+// The job laid out on US Letter pages: Courier at 10 characters and 6 lines
+// per inch (80 columns, 66 lines), a new page at every form feed and after
+// every 66 lines; the condensed code switches to a size that fits 132
+// columns, the normal code back. An empty job gives one blank page.
+std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes);
+
+// PDF file device: <folder>/job-YYYYMMDD-HHMMSS-N.pdf, written as the text
+// file device writes its files.
+std::unique_ptr<Printer> make_pdf_printer(std::string folder, Clock now, PdfCodes codes);
+
+// Command device: starts argv[0] (searched on PATH) with the arguments
+// argv[1..] directly, never through a shell, writes the job to its standard
+// input and waits for it. Its output is discarded; its first line of error
+// output goes into the error's context. A command that cannot be started is
+// error 68, one that exits non-zero, dies or stops reading is error 25, one
+// that is still running after the time limit is stopped and gives error 24.
+std::unique_ptr<Printer> make_command_printer(
+    std::vector<std::string> argv, std::chrono::milliseconds time_limit = std::chrono::seconds(60));
+
+// Printer command words are kept joined by this character in the company
+// settings, so that no shell ever splits them.
+constexpr char command_word_separator = '\x1f';
+
+// The device the company settings name: "file" and "pdf" with the print
+// folder as target, "command" with the command words joined by
+// command_word_separator. Any other device fails its first job with error 68
+// (so the programs still run and say why nothing is printed).
+std::unique_ptr<Printer> make_printer(std::string_view device, std::string_view target, Clock now,
+                                      PdfCodes codes);
+
+// A printer that keeps its jobs in memory (tests, and previews).
+class MemoryPrinter : public Printer {
+ public:
+  std::vector<std::string> jobs;
+  void print(std::string_view job) override { jobs.emplace_back(job); }
+};
+
+}  // namespace btrt

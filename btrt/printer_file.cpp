@@ -1,0 +1,110 @@
+// The text file printer, the naming of job files, and the choice of the
+// device from the company settings.
+#include <cerrno>
+#include <span>
+#include <utility>
+
+#include "btrt/file.h"
+#include "btrt/printer.h"
+#include "btrt/run_error.h"
+
+namespace btrt {
+namespace {
+
+// More jobs than this in one second means something is looping.
+constexpr int max_jobs_per_second = 9999;
+
+class FilePrinter : public Printer {
+ public:
+  FilePrinter(std::string folder, Clock now) : folder_(std::move(folder)), now_(std::move(now)) {}
+  void print(std::string_view job) override { write_job_file(folder_, now_(), "txt", job); }
+
+ private:
+  std::string folder_;
+  Clock now_;
+};
+
+class PdfPrinter : public Printer {
+ public:
+  PdfPrinter(std::string folder, Clock now, PdfCodes codes)
+      : folder_(std::move(folder)), now_(std::move(now)), codes_(codes) {}
+  void print(std::string_view job) override {
+    std::vector<std::uint8_t> pdf = render_pdf(job, codes_);
+    write_job_file(folder_, now_(), "pdf",
+                   std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
+  }
+
+ private:
+  std::string folder_;
+  Clock now_;
+  PdfCodes codes_;
+};
+
+// A device the settings do not name: every job fails, with the reason.
+class MissingPrinter : public Printer {
+ public:
+  explicit MissingPrinter(std::string why) : why_(std::move(why)) {}
+  void print(std::string_view) override { throw RunError(err::device_unavailable, why_); }
+
+ private:
+  std::string why_;
+};
+
+std::vector<std::string> split_words(std::string_view joined) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t at = joined.find(command_word_separator, start);
+    words.emplace_back(joined.substr(start, at == std::string_view::npos ? at : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  return words;
+}
+
+}  // namespace
+
+std::string job_file_name(std::time_t t, int n, std::string_view extension) {
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  return "job-" + std::string(stamp) + "-" + std::to_string(n) + "." + std::string(extension);
+}
+
+std::string write_job_file(const std::string& folder, std::time_t t, std::string_view extension,
+                           std::string_view bytes) {
+  for (int n = 1; n <= max_jobs_per_second; ++n) {
+    std::string path = folder + "/" + job_file_name(t, n, extension);
+    // A temporary of a job still being written elsewhere holds its name too.
+    if (file_exists(path) || file_exists(path + ".tmp")) continue;
+    write_file_atomic(path,
+                      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return path;
+  }
+  throw_os_error(EEXIST, "name the print job", folder);
+}
+
+std::unique_ptr<Printer> make_file_printer(std::string folder, Clock now) {
+  return std::make_unique<FilePrinter>(std::move(folder), std::move(now));
+}
+
+std::unique_ptr<Printer> make_pdf_printer(std::string folder, Clock now, PdfCodes codes) {
+  return std::make_unique<PdfPrinter>(std::move(folder), std::move(now), codes);
+}
+
+std::unique_ptr<Printer> make_printer(std::string_view device, std::string_view target, Clock now,
+                                      PdfCodes codes) {
+  if (device == "file") return make_file_printer(std::string(target), std::move(now));
+  if (device == "pdf") return make_pdf_printer(std::string(target), std::move(now), codes);
+  if (device == "command") {
+    std::vector<std::string> words = split_words(target);
+    if (words.front().empty())
+      return std::make_unique<MissingPrinter>("printer command: none is set");
+    return make_command_printer(std::move(words));
+  }
+  return std::make_unique<MissingPrinter>("printer device \"" + std::string(device) +
+                                          "\" is not one of file, pdf, command");
+}
+
+}  // namespace btrt

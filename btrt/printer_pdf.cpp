@@ -1,0 +1,192 @@
+// The PDF printer's page layout: the job's bytes interpreted as a character
+// printer would (line feeds, carriage returns, form feeds, tabs, the
+// condensed and normal print codes) and set in Courier on US Letter pages.
+#include <hpdf.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "btrt/cp437.h"
+#include "btrt/printer.h"
+#include "btrt/run_error.h"
+
+namespace btrt {
+namespace {
+
+constexpr double page_width = 612;  // US Letter, points
+constexpr double page_height = 792;
+constexpr double line_height = 12;  // 6 lines per inch
+constexpr int lines_per_page = 66;  // 11 inches
+constexpr double margin = 18;       // 80 columns at 10 per inch leave a quarter inch a side
+constexpr double text_width = page_width - 2 * margin;
+constexpr double courier_advance = 0.6;  // character width per point of size
+constexpr double normal_size = text_width / (80 * courier_advance);      // 12 pt, 10 per inch
+constexpr double condensed_size = text_width / (132 * courier_advance);  // 132 columns
+constexpr double descent = 3;  // room under the baseline within a line
+
+// Courier's WinAnsi byte for a code page 437 byte; line-drawing characters
+// become their plain look-alikes, anything else without a match a "?".
+unsigned char ansi_of(unsigned char c) {
+  char32_t u = cp437_to_unicode(c);
+  if (u >= 0x20 && u < 0x7F) return static_cast<unsigned char>(u);
+  if (u >= 0xA0 && u <= 0xFF) return static_cast<unsigned char>(u);
+  if (u == 0x2500 || (u >= 0x2504 && u <= 0x250B && u % 2 == 0)) return '-';
+  if (u == 0x2550) return '=';
+  if (u == 0x2502 || u == 0x2551) return '|';
+  if (u >= 0x2500 && u <= 0x257F) return '+';
+  if (u >= 0x2580 && u <= 0x259F) return '#';
+  return '?';
+}
+
+struct Failure {
+  HPDF_STATUS status = HPDF_OK;
+  HPDF_STATUS detail = 0;
+};
+
+void HPDF_STDCALL on_error(HPDF_STATUS status, HPDF_STATUS detail, void* data) {
+  auto* f = static_cast<Failure*>(data);
+  if (f->status == HPDF_OK) {
+    f->status = status;
+    f->detail = detail;
+  }
+}
+
+struct DocFree {
+  void operator()(HPDF_Doc d) const { HPDF_Free(d); }
+};
+
+class Layout {
+ public:
+  Layout(HPDF_Doc doc, HPDF_Font font, PdfCodes codes) : doc_(doc), font_(font), codes_(codes) {}
+
+  void feed(unsigned char c) {
+    if (c == codes_.condensed || c == codes_.normal) {
+      flush();
+      size_ = c == codes_.condensed ? condensed_size : normal_size;
+      return;
+    }
+    switch (c) {
+      case '\n':
+        flush();
+        x_ = 0;
+        if (++line_ == lines_per_page) end_page();
+        return;
+      case '\r':
+        flush();
+        x_ = 0;
+        return;
+      case '\f':
+        flush();
+        if (!page_) open_page();
+        end_page();
+        return;
+      case '\t': {
+        flush();
+        double tab = 8 * advance();
+        x_ = (static_cast<int>(x_ / tab + 1e-9) + 1) * tab;
+        return;
+      }
+      case '\b':
+        flush();
+        x_ = x_ > advance() ? x_ - advance() : 0;
+        return;
+      default:
+        break;
+    }
+    if (c < 32 || c == 127) return;  // other control codes print nothing
+    if (!page_) open_page();
+    if (run_.empty()) {
+      run_x_ = x_;
+      run_size_ = size_;
+    }
+    run_ += static_cast<char>(ansi_of(c));
+    x_ += advance();
+  }
+
+  void finish() {
+    flush();
+    if (pages_ == 0) open_page();  // a job with nothing on it is still a sheet
+  }
+
+ private:
+  double advance() const { return size_ * courier_advance; }
+
+  void open_page() {
+    page_ = HPDF_AddPage(doc_);
+    if (page_) HPDF_Page_SetSize(page_, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
+    ++pages_;
+  }
+  void end_page() {
+    page_ = nullptr;
+    line_ = 0;
+    x_ = 0;
+  }
+  void flush() {
+    if (run_.empty() || !page_) {
+      run_.clear();
+      return;
+    }
+    double y = page_height - line_height * (line_ + 1) + descent;
+    HPDF_Page_BeginText(page_);
+    HPDF_Page_SetFontAndSize(page_, font_, static_cast<HPDF_REAL>(run_size_));
+    HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(margin + run_x_), static_cast<HPDF_REAL>(y),
+                      run_.c_str());
+    HPDF_Page_EndText(page_);
+    run_.clear();
+  }
+
+  HPDF_Doc doc_;
+  HPDF_Font font_;
+  PdfCodes codes_;
+  HPDF_Page page_ = nullptr;
+  int pages_ = 0;
+  int line_ = 0;  // lines fed on this page
+  double x_ = 0;  // from the left margin, points
+  double size_ = normal_size;
+  std::string run_;  // characters of one size waiting to be set
+  double run_x_ = 0;
+  double run_size_ = normal_size;
+};
+
+[[noreturn]] void fail(const Failure& f) {
+  char text[64];
+  std::snprintf(text, sizeof text, "PDF printer: library error 0x%04X (detail %u)",
+                static_cast<unsigned>(f.status), static_cast<unsigned>(f.detail));
+  throw RunError(f.status == HPDF_FAILD_TO_ALLOC_MEM ? err::out_of_memory : err::device_fault,
+                 text);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes) {
+  Failure failure;
+  std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocFree> doc(HPDF_New(on_error, &failure));
+  if (!doc) throw RunError(err::out_of_memory, "PDF printer: no memory for the document");
+  HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
+  HPDF_SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, "BRISKTALLY");
+  HPDF_Font font = HPDF_GetFont(doc.get(), "Courier", "WinAnsiEncoding");
+  if (!font || failure.status != HPDF_OK) fail(failure);
+
+  Layout layout(doc.get(), font, codes);
+  for (unsigned char c : job) {
+    layout.feed(c);
+    if (failure.status != HPDF_OK) fail(failure);
+  }
+  layout.finish();
+  if (failure.status != HPDF_OK || HPDF_SaveToStream(doc.get()) != HPDF_OK) fail(failure);
+
+  std::vector<std::uint8_t> bytes(HPDF_GetStreamSize(doc.get()));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    HPDF_UINT32 n = static_cast<HPDF_UINT32>(bytes.size() - done);
+    HPDF_STATUS s = HPDF_ReadFromStream(doc.get(), bytes.data() + done, &n);
+    done += n;
+    if (s == HPDF_STREAM_EOF || n == 0) break;
+    if (s != HPDF_OK) fail(failure);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+}  // namespace btrt

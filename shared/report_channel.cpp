@@ -1,0 +1,124 @@
+// The report channel's two sides: the scrolling report window on the screen
+// and the print job that collects the printer's bytes.
+#include "shared/report_channel.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace bt {
+
+ReportChannel::ReportChannel(btrt::Ui& ui, btrt::Printer& printer)
+    : ui_(ui), printer_(printer), colour_(ui.colours.report_colour) {
+  ui_.output.to_screen = [this] { to_screen(); };
+  ui_.output.to_printer = [this] { to_printer(); };
+}
+
+ReportChannel::~ReportChannel() {
+  ui_.output = {};
+}
+
+void ReportChannel::to_screen() {
+  std::string job = std::exchange(job_, {});
+  bool had_job = std::exchange(printing_, false);
+  width_ = 80;
+  column_ = 0;
+  row_ = 1;
+  scroll_top_ = 1;
+  colour_ = ui_.colours.report_colour;
+  // Nothing sent is nothing to print.
+  if (had_job && !job.empty()) printer_.print(job);
+}
+
+void ReportChannel::to_printer() {
+  if (printing_) return;
+  printing_ = true;
+  job_.clear();
+  width_ = 80;
+  column_ = 0;
+}
+
+void ReportChannel::close() {
+  to_screen();
+}
+
+void ReportChannel::abandon() noexcept {
+  job_.clear();
+  printing_ = false;
+  width_ = 80;
+  column_ = 0;
+  row_ = 1;
+  scroll_top_ = 1;
+  colour_ = ui_.colours.report_colour;
+}
+
+void ReportChannel::set_width(int columns) {
+  width_ = columns > 0 ? columns : 80;
+}
+
+void ReportChannel::write(std::string_view text) {
+  const int limit = printing_ ? width_ : btrt::screen_cols;
+  while (!text.empty()) {
+    if (column_ >= limit) end_line();
+    std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(limit - column_));
+    if (printing_)
+      job_.append(text.substr(0, n));
+    else
+      put_screen(text.substr(0, n));
+    column_ += static_cast<int>(n);
+    text.remove_prefix(n);
+  }
+}
+
+void ReportChannel::end_line() {
+  if (printing_)
+    job_ += '\n';
+  else
+    ++row_;
+  column_ = 0;
+}
+
+void ReportChannel::form_feed(bool with_line_end) {
+  if (!printing_) return;
+  job_ += '\f';
+  if (with_line_end) job_ += '\n';
+  column_ = 0;
+}
+
+void ReportChannel::code(int character) {
+  if (printing_) job_ += static_cast<char>(static_cast<unsigned char>(character));
+}
+
+void ReportChannel::clear_screen() {
+  ui_.cls();
+  row_ = 1;
+  column_ = 0;
+  scroll_top_ = 1;
+  colour_ = ui_.colours.report_colour;
+}
+
+void ReportChannel::hold_rows_above() {
+  int first_free = column_ > 0 ? row_ + 1 : row_;
+  scroll_top_ = std::min(first_free, last_row);
+}
+
+void ReportChannel::put_screen(std::string_view text) {
+  // The window moves up only when a line is really written below it.
+  if (row_ > last_row) {
+    scroll();
+    row_ = last_row;
+  }
+  ui_.term.write(row_, column_ + 1, text, ui_.attr(colour_));
+}
+
+void ReportChannel::scroll() {
+  const int top = std::min(scroll_top_, last_row);
+  for (int r = top; r < last_row; ++r)
+    for (int c = 1; c <= btrt::screen_cols; ++c) {
+      const btrt::Cell& below = ui_.term.at(r + 1, c);
+      ui_.term.put(r, c, below.ch, below.attr);
+    }
+  const auto blank = btrt::make_attr(ui_.colours.screen_foreground, ui_.colours.screen_background);
+  for (int c = 1; c <= btrt::screen_cols; ++c) ui_.term.put(last_row, c, ' ', blank);
+}
+
+}  // namespace bt

@@ -1,0 +1,88 @@
+// The report channel: the one output every report writes its lines to. It is
+// connected either to the screen, where the lines go down a report window in
+// the report colour, or to the printer, where they collect into a print job
+// that is handed to the printer device when the job ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "btrt/printer.h"
+#include "btrt/ui.h"
+
+namespace bt {
+
+class ReportChannel {
+ public:
+  // Installs itself as the Ui's output hook, so that output preparation,
+  // start printing and a print answer at the key line connect it.
+  ReportChannel(btrt::Ui& ui, btrt::Printer& printer);
+  // An unfinished job is dropped (a destructor cannot report a failing
+  // device); close() first to print it.
+  ~ReportChannel();
+  ReportChannel(const ReportChannel&) = delete;
+  ReportChannel& operator=(const ReportChannel&) = delete;
+
+  // To the screen; a print job in progress ends and goes to the printer.
+  void to_screen();
+  // To the printer; a new job starts unless one is in progress, so
+  // connecting again never splits a printout.
+  void to_printer();
+  bool printing() const { return printing_; }
+
+  // Ends the print job (the printer device gets it, and may throw its
+  // RunError) and connects the channel to the screen.
+  void close();
+  // Drops an unfinished job without printing anything of it and connects
+  // the channel to the screen (after a run-time error).
+  void abandon() noexcept;
+
+  // Characters per printed line (80, 130 or 132): a longer line goes on in
+  // the next line, as on a printer. The screen is always 80 wide.
+  void set_width(int columns);
+  int width() const { return width_; }
+
+  // Text without a line end, the line end, and both.
+  void write(std::string_view text);
+  void end_line();
+  void line(std::string_view text = {}) {
+    write(text);
+    end_line();
+  }
+  // A form feed (character 12), with or without a line end after it. The
+  // screen has no pages: there it is dropped.
+  void form_feed(bool with_line_end);
+  // One printer control character (the condensed or the normal print code),
+  // sent alone; the screen shows nothing of it.
+  void code(int character);
+
+  // Screen side: the colour of the text written from now on (a Colours
+  // value, report_colour after every clear).
+  void colour(int colour_value) { colour_ = colour_value; }
+  // Clears the screen; lines start again at row 1.
+  void clear_screen();
+  // Rows above the current one stay when the window scrolls (the page's
+  // heading).
+  void hold_rows_above();
+  int row() const { return row_; }
+  static constexpr int last_row = 24;  // row 25 is the key line's
+
+  // The job so far (empty on the screen).
+  const std::string& job() const { return job_; }
+
+ private:
+  void put_screen(std::string_view text);
+  void scroll();
+
+  btrt::Ui& ui_;
+  btrt::Printer& printer_;
+  bool printing_ = false;
+  std::string job_;
+  int width_ = 80;
+  int column_ = 0;  // characters on the current line
+  int colour_;
+  int row_ = 1;
+  int scroll_top_ = 1;
+};
+
+}  // namespace bt

@@ -1,0 +1,258 @@
+// The printer devices: text files per job, PDF files read back with a
+// standard PDF tool, the command device, and what each leaves when it fails.
+#include "btrt/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "btrt/file.h"
+#include "btrt/run_error.h"
+#include "test_util.h"
+
+namespace btrt {
+namespace {
+
+using bt::test::TempDir;
+namespace fs = std::filesystem;
+
+// 15 January 1991, 09:30:00 local time.
+std::time_t job_time() {
+  std::tm tm{};
+  tm.tm_year = 91;
+  tm.tm_mon = 0;
+  tm.tm_mday = 15;
+  tm.tm_hour = 9;
+  tm.tm_min = 30;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string text_of(const std::string& path) {
+  auto bytes = bt::test::bytes_of(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+int error_number_of(const std::function<void()>& fn, std::string* context = nullptr) {
+  try {
+    fn();
+  } catch (const RunError& e) {
+    if (context) *context = e.what();
+    return e.number();
+  }
+  return 0;
+}
+
+struct FaultGuard {
+  ~FaultGuard() { set_fault_hook(nullptr); }
+};
+
+const std::string sample_job =
+    "\nACME TOOL & DIE\nReport Date: 01/15/1991\n\n line one\n\f\n\x0f\nwide\n\x12\n\f\n";
+
+TEST(FilePrinter, EachJobIsAFileWithExactlyItsBytes) {
+  TempDir dir;
+  auto printer = make_printer("file", dir.path(), job_time, {});
+  printer->print(sample_job);
+  printer->print("second job\n\f");
+  EXPECT_EQ(names_in(dir.path()),
+            (std::vector<std::string>{"job-19910115-093000-1.txt", "job-19910115-093000-2.txt"}));
+  EXPECT_EQ(text_of(dir.file("job-19910115-093000-1.txt")), sample_job);
+  EXPECT_EQ(text_of(dir.file("job-19910115-093000-2.txt")), "second job\n\f");
+  // Jobs hold social security numbers: for the owner only.
+  auto perms = fs::status(dir.file("job-19910115-093000-1.txt")).permissions();
+  EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+}
+
+// A failing device reports its error number and leaves no file that looks
+// like a finished job (and no temporary either).
+TEST(FilePrinter, FailuresGiveTheirNumberAndLeaveNoJob) {
+  struct Case {
+    const char* what;
+    const char* device;
+    FileOp op;
+    int os_error;
+    int number;
+  };
+  const std::vector<Case> cases = {
+      {"folder not writable", "file", FileOp::open, EACCES, err::permission_denied},
+      {"disk full", "file", FileOp::write, ENOSPC, err::disk_full},
+      {"flush fails", "file", FileOp::sync, EIO, err::device_io_error},
+      {"rename fails", "file", FileOp::rename, EACCES, err::permission_denied},
+      {"pdf, disk full", "pdf", FileOp::write, ENOSPC, err::disk_full},
+      {"pdf, folder not writable", "pdf", FileOp::open, EROFS, err::permission_denied},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    FaultGuard guard;
+    set_fault_hook([&](FileOp op, const std::string&) { return op == c.op ? c.os_error : 0; });
+    auto printer = make_printer(c.device, dir.path(), job_time, {});
+    EXPECT_EQ(error_number_of([&] { printer->print(sample_job); }), c.number);
+    EXPECT_TRUE(names_in(dir.path()).empty());
+  }
+}
+
+TEST(FilePrinter, AMissingFolderOrDeviceIsAnErrorNotACrash) {
+  TempDir dir;
+  EXPECT_EQ(
+      error_number_of([&] { make_printer("file", dir.file("gone"), job_time, {})->print("x"); }),
+      err::file_not_found);
+  std::string why;
+  EXPECT_EQ(
+      error_number_of([&] { make_printer("laser", dir.path(), job_time, {})->print("x"); }, &why),
+      err::device_unavailable);
+  EXPECT_NE(why.find("laser"), std::string::npos);
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+// ---- command device
+
+TEST(CommandPrinter, TheJobArrivesOnStandardInputUnchanged) {
+  TempDir dir;
+  // Bigger than a pipe holds, so writing and the command's reading overlap.
+  std::string job;
+  for (int i = 0; job.size() < 300000; ++i) job += "line " + std::to_string(i) + " $HOME `x` ;\n\f";
+  std::string out = dir.file("out; rm -rf $HOME.txt");  // a shell would have read this
+  auto printer =
+      make_printer("command", std::string("tee") + command_word_separator + out, job_time, {});
+  printer->print(job);
+  EXPECT_EQ(text_of(out), job);
+}
+
+TEST(CommandPrinter, FailuresGiveTheirNumber) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    int number;
+    const char* context;
+  };
+  const std::vector<Case> cases = {
+      {"exits non-zero",
+       {"sh", "-c", "cat >/dev/null; echo 'printer jammed' >&2; exit 3"},
+       err::device_fault,
+       "exit status 3: printer jammed"},
+      {"false", {"false"}, err::device_fault, "exit status 1"},
+      {"killed", {"sh", "-c", "kill -9 $$"}, err::device_fault, "signal 9"},
+      {"missing", {"no-such-printer-command-here"}, err::device_unavailable, "cannot be started"},
+      {"empty", {""}, err::device_unavailable, "cannot be started"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    EXPECT_EQ(error_number_of([&] { make_command_printer(c.argv)->print(sample_job); }, &why),
+              c.number);
+    EXPECT_NE(why.find(c.context), std::string::npos) << why;
+  }
+}
+
+TEST(CommandPrinter, ACommandThatHangsIsStoppedAtTheTimeLimit) {
+  auto printer = make_command_printer({"sleep", "30"}, std::chrono::milliseconds(200));
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(error_number_of([&] { printer->print("x\n"); }), err::device_timeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+// ---- PDF device
+
+bool have_tool(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string run_tool(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+std::size_t count_of(const std::string& text, char c) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+}
+
+class PdfPrinter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_tool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  }
+  // Prints job through the PDF device and reads the one file back as text,
+  // one form feed after every page.
+  std::string print_and_read(const std::string& job) {
+    make_printer("pdf", dir.path(), job_time, {15, 18})->print(job);
+    auto names = names_in(dir.path());
+    EXPECT_EQ(names, std::vector<std::string>{"job-19910115-093000-1.pdf"});
+    path = dir.file("job-19910115-093000-1.pdf");
+    return run_tool("pdftotext -layout '" + path + "' - 2>/dev/null");
+  }
+  TempDir dir;
+  std::string path;
+};
+
+TEST_F(PdfPrinter, TheTextComesBackOnePagePerFormFeed) {
+  std::string text =
+      print_and_read("\nACME TOOL & DIE\nPAGE ONE\n\f\nPAGE TWO\n\f\nPAGE THREE\n\f");
+  EXPECT_EQ(count_of(text, '\f'), 3u) << text;  // the closing form feed adds no page
+  auto one = text.find("PAGE ONE"), two = text.find("PAGE TWO"), three = text.find("PAGE THREE");
+  ASSERT_NE(one, std::string::npos);
+  ASSERT_NE(two, std::string::npos);
+  ASSERT_NE(three, std::string::npos);
+  EXPECT_LT(text.find("ACME TOOL & DIE"), one);
+  EXPECT_LT(one, text.find('\f'));
+  EXPECT_GT(two, text.find('\f'));
+  if (have_tool("pdfinfo")) {
+    std::string info = run_tool("pdfinfo '" + path + "' 2>/dev/null");
+    EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;  // US Letter
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +3\n"))) << info;
+  }
+}
+
+TEST_F(PdfPrinter, SixtySixLinesFillAPage) {
+  std::string job;
+  for (int i = 1; i <= 70; ++i) job += "L" + std::to_string(i) + "\n";
+  std::string text = print_and_read(job);
+  ASSERT_EQ(count_of(text, '\f'), 2u) << text;
+  std::string first = text.substr(0, text.find('\f'));
+  EXPECT_NE(first.find("L66"), std::string::npos);
+  EXPECT_EQ(first.find("L67"), std::string::npos);
+  EXPECT_NE(text.find("L67", text.find('\f')), std::string::npos);
+}
+
+TEST_F(PdfPrinter, CondensedPrintFits132ColumnsAndNormalPrintReturnsTo80) {
+  std::string wide;
+  for (int i = 0; i < 132; ++i) wide += static_cast<char>('A' + i % 26);
+  std::string narrow(80, 'N');
+  std::string text = print_and_read("\x0f\n" + wide + "\n\x12\n" + narrow + "\n");
+  EXPECT_EQ(count_of(text, '\f'), 1u);
+  EXPECT_NE(text.find(wide), std::string::npos) << text;  // one line, nothing off the page
+  EXPECT_NE(text.find(narrow), std::string::npos) << text;
+}
+
+TEST(PdfRender, AnEmptyJobIsOneBlankPage) {
+  auto pdf = render_pdf("", {});
+  std::string head(pdf.begin(), pdf.begin() + 5);
+  EXPECT_EQ(head, "%PDF-");
+  std::string all(pdf.begin(), pdf.end());
+  EXPECT_NE(all.find("/Count 1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace btrt
