@@ -3,6 +3,7 @@
 
 #include "btrt/screen.h"
 #include "btrt/util.h"
+#include "compute/state/withholding.h"
 
 namespace bt::btcp {
 namespace {
@@ -12,7 +13,11 @@ void fill_texts(SharedBlock& b, std::int16_t company_pay_periods) {
   fill_menu(t, "<<<< COMPUTE PAYROLL >>>>",
             {"<P>rocess Payroll", "<M>odify Payroll", "<D>elete Payroll File"});
   t[13] = "o  Federal tables:    1/91";
-  // Line 14, the state tables' date, comes from the withholding computation.
+  // The withholding computation's info-only call gives the state tables'
+  // date; a state without a rule shows no line.
+  const std::string state_date = state::state_tables_date(b.company_state);
+  if (!state_date.empty())
+    t[14] = "o  State tables:" + std::string(6, ' ') + b.company_state + " - " + state_date;
   t[15] = "o  Payroll Frequency: " + btrt::pay_frequency_text(company_pay_periods);
   t[16] = "o  Last Check Date:   " + btrt::date_text(b.payroll_date);
 }

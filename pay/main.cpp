@@ -14,6 +14,7 @@
 #include "btrt/file.h"
 #include "btrt/ncurses_terminal.h"
 #include "btrt/run_error.h"
+#include "pay/calc.h"
 #include "pay/company_lock.h"
 #include "pay/demo.h"
 #include "pay/pay_menu.h"
@@ -38,6 +39,7 @@ constexpr int exit_in_use = 3;
 void usage(std::ostream& out) {
   out << "Usage: pay [--company DIR]\n"
          "       pay demo DIR\n"
+         "       pay calc < LINES\n"
          "\n"
          "Shows the BRISKTALLY main menu for the company in DIR: the directory\n"
          "given, else $"
@@ -47,6 +49,7 @@ void usage(std::ostream& out) {
          "\n"
          "  --company DIR   the company directory\n"
          "  demo DIR        write a demo company into the new directory DIR\n"
+         "  calc            the paycheck calculator: JSON lines in, answers out\n"
          "  --help          show this text\n";
 }
 
@@ -217,6 +220,7 @@ int run(const Args& args, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "calc") return bt::pay::calc_main(argc, argv);
   auto args = parse_args(argc, argv);
   if (!args) {
     usage(std::cerr);

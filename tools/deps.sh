@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libtomlplusplus-dev
-          libgtest-dev libgmock-dev libbenchmark-dev tmux
+          libgtest-dev libgmock-dev libbenchmark-dev tmux nlohmann-json3-dev
           libhpdf-dev poppler-utils)
 
 missing=()
