@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test: tools/test.sh [PRESET]
+# (release by default; "sanitize" runs the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, "debug" in the debug build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+preset=${1:-release}
 tools/deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)"
-ctest --preset release -j"$(nproc)"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
+ctest --preset "$preset" -j"$(nproc)"
