@@ -1,7 +1,9 @@
-// The management-reports menu.
+// The management-reports menu: seven personnel lists, each run on a freshly
+// opened employee file, and Esc back to the reports program.
 #include "management/btmg.h"
 
 #include "btrt/screen.h"
+#include "management/personnel_lists.h"
 
 namespace bt::btmg {
 
@@ -10,6 +12,7 @@ Outcome run(Context& ctx) {
   if (common_startup(b, "BTMG") != Start::run) return Outcome::start_fresh();
   int position = 0;
   return menu_loop(ctx, [&]() -> std::optional<Outcome> {
+    // No file stays open here: a list's employee file closes with the list.
     ctx.ui.cls();
     auto& t = b.text_table;
     fill_menu(t, "<<< Management Reports >>>",
@@ -19,8 +22,8 @@ Outcome run(Context& ctx) {
     b.key = choice;
     if (choice == "\x1b") return Outcome::hand_over("BTRP");
     if (int k = chosen_entry(choice, t, 7, 13)) {
-      not_available(ctx, item_label(t[k]));
       position = 0;  // after a list the menu starts again at its first item
+      run_personnel_list(ctx, static_cast<PersonnelList>(k - 6));
     }
     return std::nullopt;
   });

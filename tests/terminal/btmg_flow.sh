@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The management lists in a real terminal: from the main menu on the demo
+# company through the reports menu to the birthday list, its highlighted
+# lines in their own colour, and Esc back the same way to the main menu.
+set -u
+bin=${1:?usage: btmg_flow.sh BIN_DIR}
+command -v tmux >/dev/null || { echo "tmux not found: skipped"; exit 0; }
+
+sock=btmg-$$
+work=$(mktemp -d)
+t() { tmux -L "$sock" "$@"; }
+cleanup() { t kill-server 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen ---"
+  t capture-pane -p -t flow 2>/dev/null
+  exit 1
+}
+
+# wait_for TEXT: the screen shows TEXT within 5 seconds.
+wait_for() {
+  for _ in $(seq 50); do
+    t capture-pane -p -t flow 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "screen never showed: $1"
+}
+
+keys() { t send-keys -t flow "$@"; }
+
+"$bin/pay" demo "$work/co" >/dev/null || fail "pay demo"
+# The demo shows reports and highlighted lines both in bright white; a
+# bright green for the highlighted ones makes them tell apart.
+sed -i 's/^bright_colour = 15 /bright_colour = 10 /' "$work/co/company.toml"
+grep -q '^bright_colour = 10 ' "$work/co/company.toml" || fail "demo settings have no bright_colour line"
+
+t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co; sleep 30"
+wait_for "BRISKTALLY PAYROLL"
+keys R; wait_for "<<< REPORTS >>>"
+keys M; wait_for "<<< Management Reports >>>"; wait_for "H.0.0"
+keys B; wait_for "Birthday Report"; wait_for "Screen H.2.0"
+wait_for "Upcoming Birthdays are Highlighted"
+wait_for "<Esc>ape to Menu"
+
+# On 01-15-1991 Maria Delgado's birthday is 11 days away (highlighted);
+# Linda Chen's is not.
+screen=$(t capture-pane -e -p -t flow)
+green='\[([0-9;]*;)?(92|38;5;10)m'
+white='\[([0-9;]*;)?(97|38;5;15)m'
+echo "$screen" | grep -E "Maria L\. Delgado .*Birthday within 30 days" | grep -qE "$green" ||
+  fail "the highlighted line is not in bright_colour"
+echo "$screen" | grep -E "Linda W\. Chen " | grep -qE "$white" ||
+  fail "a line without a note is not in report_colour"
+echo "$screen" | grep -E "Linda W\. Chen " | grep -qE "$green" &&
+  fail "a line without a note is highlighted"
+
+keys Enter;  wait_for "<<< Management Reports >>>"
+keys Escape; wait_for "<<< REPORTS >>>"
+keys Escape; wait_for "BRISKTALLY PAYROLL"
+keys Escape
+for _ in $(seq 50); do
+  t capture-pane -p -t flow | grep -qF "BRISKTALLY PAYROLL" || break
+  sleep 0.1
+done
+t capture-pane -p -t flow | grep -qF "BRISKTALLY PAYROLL" && fail "Esc did not leave the package"
+echo "btmg_flow: all passed"
