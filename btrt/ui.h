@@ -31,7 +31,7 @@ struct Colours {
   int screen_foreground = 7;
   int screen_background = 1;
   int alt_input_background = 3;
-  int report_colour = 15;
+  int report_colour = 7;
   int bright_colour = 15;
   int alt_colours = 0;  // 1 = input fields in bright_colour on alt_input_background
 };
