@@ -81,6 +81,18 @@ std::int16_t pay_periods_of(const SharedBlock& block) {
   return block.pay_periods >= 1 ? block.pay_periods : std::int16_t{52};
 }
 
+void compute_gross(PayrollRecord& r) {
+  const float regular = cents(r.get(P::regular_hours) * r.get(P::regular_rate));
+  const float overtime = cents(r.get(P::overtime_hours) * r.get(P::overtime_rate));
+  const float piece = cents(r.get(P::pieces) * r.get(P::piece_rate));
+  r.set(P::regular_pay, regular);
+  r.set(P::overtime_pay, overtime);
+  r.set(P::piece_pay, piece);
+  r.set(P::gross_pay, cents(static_cast<double>(regular) + overtime + piece + r.get(P::salary) +
+                            r.get(P::tips) + r.get(P::other_earnings1) +
+                            r.get(P::other_earnings2)));
+}
+
 void compute_taxes(PayrollRecord& r, const EmployeeRecord& e, const SharedBlock& b, int mode) {
   const std::int16_t periods = pay_periods_of(b);
   const std::string residence = e.get(E::state_code);

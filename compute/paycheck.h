@@ -25,6 +25,10 @@ constexpr int modify = 3;       // a stored paycheck
 // when it is below 1.
 std::int16_t pay_periods_of(const SharedBlock& block);
 
+// Regular, overtime and piece pay and gross pay from the pay items, as the
+// entry screen stores them before it computes.
+void compute_gross(PayrollRecord& r);
+
 // Steps 2 to 14 on the record in memory: everything but the wage-base limits
 // and the totals. The block's pay_periods is the employee's frequency.
 void compute_taxes(PayrollRecord& r, const EmployeeRecord& e, const SharedBlock& block, int mode);

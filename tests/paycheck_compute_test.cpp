@@ -473,5 +473,25 @@ TEST(PaycheckTotals, TaxesDeductionsAndNet) {
             static_cast<float>(btrt::round_cents(500.0 - 48.58f - out.get(P::total_taxes))));
 }
 
+TEST(PaycheckGross, PayItemsAsTheEntryScreenStoresThem) {
+  PayrollRecord r = PayrollRecord::blank();
+  r.set(P::regular_hours, 40.0f);
+  r.set(P::regular_rate, 9.5f);
+  r.set(P::overtime_hours, 2.5f);
+  r.set(P::overtime_rate, 14.25f);
+  r.set(P::pieces, 3.0f);
+  r.set(P::piece_rate, 0.333f);
+  r.set(P::salary, 100.0f);
+  r.set(P::tips, 10.0f);
+  r.set(P::other_earnings1, 1.5f);
+  r.set(P::other_earnings2, 2.25f);
+  r.set(P::non_taxable_pay, 50.0f);  // paid, but not gross pay
+  compute_gross(r);
+  EXPECT_EQ(r.get(P::regular_pay), 380.0f);
+  EXPECT_EQ(r.get(P::overtime_pay), 35.63f);  // 35.625
+  EXPECT_EQ(r.get(P::piece_pay), 1.0f);       // 0.999
+  EXPECT_EQ(r.get(P::gross_pay), 530.38f);
+}
+
 }  // namespace
 }  // namespace bt::btcp

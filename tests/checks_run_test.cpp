@@ -1,0 +1,373 @@
+// BTCK end to end in-process: menu, entry screen and run with a scripted
+// keyboard; what comes out is the print jobs, the payroll and company file
+// bytes and the screens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "btrt/file.h"
+#include "btrt/printer.h"
+#include "btrt/screen.h"
+#include "btrt/util.h"
+#include "btrt/virtual_terminal.h"
+#include "checks/btck.h"
+#include "screen_test_util.h"
+#include "shared/company_record.h"
+#include "shared/employee_record.h"
+#include "shared/payroll_record.h"
+#include "shared/report_channel.h"
+#include "test_util.h"
+
+namespace bt::btck {
+namespace {
+
+using P = PayrollRecord;
+using E = EmployeeRecord;
+
+// Keeps, at every key wait, the screen and how much had reached the disk
+// and the printer by then.
+struct WatchingTerminal : btrt::VirtualTerminal {
+  struct Seen {
+    std::string screen;
+    std::vector<std::string> rows;  // raw, so that columns count one cell each
+    int cursor_row;
+    std::uint8_t cursor_attr;
+    std::size_t syncs;
+    std::size_t jobs;
+  };
+  std::vector<Seen> seen;
+  const std::vector<std::string>* synced = nullptr;
+  const btrt::MemoryPrinter* printer = nullptr;
+  int read_key() override {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= btrt::screen_rows; ++r) rows.push_back(row_text(r));
+    seen.push_back({snapshot(), rows, cursor_row(), at(cursor_row(), cursor_col()).attr,
+                    synced ? synced->size() : 0, printer ? printer->jobs.size() : 0});
+    return VirtualTerminal::read_key();
+  }
+};
+
+EmployeeRecord employee(const char* first, const char* initial, const char* last, const char* ssn) {
+  EmployeeRecord e = EmployeeRecord::blank();
+  e.set(E::first_name, first);
+  e.set(E::middle_initial, initial);
+  e.set(E::last_name, last);
+  e.set(E::social_security_number, ssn);
+  e.set(E::street_address, "12 Main Street");
+  e.set(E::city, "Brooklyn");
+  e.set(E::state_code, "NY");
+  e.set(E::zip_code, "11201");
+  return e;
+}
+
+PayrollRecord paycheck(int employee, const char* date, float gross, float net, float number = 0) {
+  PayrollRecord p = PayrollRecord::blank();
+  p.set(P::employee_record_number, static_cast<std::int16_t>(employee));
+  p.set(P::check_date, date);
+  p.set(P::check_written, "N");
+  p.set(P::gross_pay, gross);
+  p.set(P::regular_pay, gross);
+  p.set(P::federal_tax, 10.0f);
+  p.set(P::net_pay, net);
+  p.set(P::check_number, number);
+  return p;
+}
+
+// Records of 01-15-1991 for employees 1, 2 and 3 (records 2, 4 and 7);
+// around them an earlier and a later paycheck, a deleted record and two
+// records of no employee on the same date.
+struct Harness {
+  Harness() {
+    block.start_token = token_menu_system;
+    block.version = "4.00j";
+    block.payroll_date = "01-15-1991";
+    block.last_check_number = 1000;
+    block.company_name = "Brisk Demo Manufacturing Co.";
+    block.deduction_name1 = "Health Ins";
+    block.deduction_name2 = "Union Dues";
+    block.deduction_name3 = "Loan";
+    block.deduction_name4 = "Savings";
+    block.deduction_name5 = "";
+    block.deduction_name6 = "1st Lien";
+    block.extra_pay_name1 = "Bonus";
+    block.extra_pay_name2 = "Commission";
+    block.employee_file_name = dir.file("EMPLOYEE.DAT");
+    block.payroll_file_name = dir.file("PAYROLL.DAT");
+    block.company_file_name = test::copy_fixture(dir, "company.dat");
+
+    auto employees = EmployeeFile::open(block.employee_file_name);
+    employees.append(employee("Ann", "B", "Abbott", "123-45-6789"));
+    employees.append(employee("Bob", "", "Baker", "222-33-4444"));
+    employees.append(employee("Carl", "", "Zimmer", "987-65-4321"));
+
+    PayrollRecord deleted = paycheck(1, "01-15-1991", 50, 40);
+    deleted.mark_deleted(P::deleted_from_menu);
+    for (const PayrollRecord& p :
+         {paycheck(1, "01-08-1991", 400.00f, 300.00f, 990),
+          paycheck(1, "01-15-1991", 415.63f, 320.11f, 501), deleted,
+          paycheck(2, "01-15-1991", 500.00f, 410.50f, 502), paycheck(0, "01-15-1991", 70, 60),
+          paycheck(9, "01-15-1991", 80, 70), paycheck(3, "01-15-1991", 612.25f, 480.00f, 0),
+          paycheck(2, "01-22-1991", 600.00f, 500.00f)})
+      payroll_records.push_back(p);
+    write_payroll();
+    term.printer = &printer;
+  }
+
+  void write_payroll() {
+    auto f = PayrollFile::open(block.payroll_file_name);
+    for (std::size_t i = 0; i < payroll_records.size(); ++i)
+      f.write(static_cast<std::int64_t>(i + 1), payroll_records[i]);
+  }
+
+  Outcome run(std::string_view keys) {
+    term.type(keys);
+    Context ctx{block, ui, dir.path()};
+    ctx.report_channel = &channel;
+    return btck::run(ctx);
+  }
+
+  PayrollRecord record(int n) { return PayrollFile::open(block.payroll_file_name).read(n); }
+  float company_last_number() {
+    return read_company_head(block.company_file_name).get(CompanyHead::last_check_number);
+  }
+  std::vector<std::string> job_lines(std::size_t job = 0) const {
+    std::vector<std::string> lines;
+    const std::string& j = printer.jobs.at(job);
+    std::size_t at = 0;
+    while (at < j.size()) {
+      std::size_t end = j.find('\n', at);
+      lines.push_back(j.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
+  }
+  std::string last_screen() const { return term.seen.back().screen; }
+
+  test::TempDir dir;
+  WatchingTerminal term;
+  SharedBlock block;
+  btrt::Ui ui{term, block.colours};
+  btrt::MemoryPrinter printer;
+  ReportChannel channel{ui, printer};
+  std::vector<PayrollRecord> payroll_records;
+};
+
+constexpr int dated[] = {2, 4, 7};
+constexpr int others[] = {1, 3, 5, 6, 8};
+
+TEST(CheckRun, AssignsNumbersFromTheBeginningNumberAndKeepsTheLast) {
+  Harness h;
+  const auto company_before = test::bytes_of(h.block.company_file_name);
+  // Beginning Check Number typed over the default.
+  EXPECT_EQ(h.run("8{Down}{Down}1001{F10}{Esc}"), Outcome::hand_over("PAY"));
+  float n = 1001;
+  for (int r : dated) {
+    EXPECT_EQ(h.record(r).get(P::check_written), "Y") << r;
+    EXPECT_EQ(h.record(r).get(P::check_number), n++) << r;
+  }
+  for (int r : others) EXPECT_EQ(h.record(r).bytes, h.payroll_records[r - 1].bytes) << r;
+  EXPECT_EQ(h.block.last_check_number, 1003);
+  EXPECT_EQ(h.company_last_number(), 1003);
+  // Only the last check number's four bytes of record 4 changed.
+  auto company_after = test::bytes_of(h.block.company_file_name);
+  for (std::size_t i = 3 * 165 + 5; i < 3 * 165 + 9; ++i) company_after[i] = company_before[i];
+  EXPECT_EQ(company_after, company_before);
+  EXPECT_EQ(btrt::test::line(h.last_screen(), 16).substr(24), "Last check number:  1003");
+
+  // One job: the empty first line, then three 42-line check forms.
+  ASSERT_EQ(h.printer.jobs.size(), 1u);
+  const auto lines = h.job_lines();
+  ASSERT_EQ(lines.size(), 1u + 3 * 42);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1 + 4], std::string(71, ' ') + " 1001");
+  EXPECT_EQ(lines[1 + 42 + 4], std::string(71, ' ') + " 1002");
+  EXPECT_EQ(lines[1 + 84 + 4], std::string(71, ' ') + " 1003");
+  EXPECT_EQ(lines[1 + 7], "     THREE HUNDRED TWENTY DOLLARS AND 11 CENTS");
+  EXPECT_EQ(lines[1 + 11], "         Ann B. Abbott");
+  EXPECT_EQ(lines[1 + 42 + 11], "         Bob Baker");
+  // Year to date: the earlier paycheck and this one; not the later one.
+  EXPECT_EQ(lines[1 + 21 + 18].substr(18, 11), "     815.63");
+  EXPECT_EQ(lines[1 + 42 + 21 + 18].substr(18, 11), "     500.00");
+  // Names that sort before "A" print, and stay, as two blanks.
+  EXPECT_EQ(h.block.deduction_name5, "  ");
+  EXPECT_EQ(h.block.deduction_name6, "  ");
+  EXPECT_EQ(h.block.deduction_name4, "Savings");
+}
+
+TEST(CheckRun, ThePlainPaperStubsAndTheScreenLog) {
+  Harness h;
+  h.run("7{F10}{Esc}");
+  ASSERT_EQ(h.printer.jobs.size(), 1u);
+  const auto lines = h.job_lines();
+  ASSERT_EQ(lines.size(), 1u + 3 * 33);
+  EXPECT_EQ(lines[1 + 3], "Check Number:  1001");  // the default: last number + 1
+  EXPECT_EQ(lines[1 + 33 + 2].substr(34, 9), "Bob Baker");
+  EXPECT_EQ(h.block.last_check_number, 1003);
+}
+
+TEST(CheckRun, AnEmptyBeginningNumberKeepsEachStoredNumber) {
+  Harness h;
+  h.run("8{Down}{Down} {F10}{Esc}");
+  EXPECT_EQ(h.record(2).get(P::check_number), 501);
+  EXPECT_EQ(h.record(4).get(P::check_number), 502);
+  EXPECT_EQ(h.record(7).get(P::check_number), 0);
+  for (int r : dated) EXPECT_EQ(h.record(r).get(P::check_written), "Y");
+  // The last check printed had no number yet.
+  EXPECT_EQ(h.block.last_check_number, 0);
+  EXPECT_EQ(h.company_last_number(), 0);
+  const auto lines = h.job_lines();
+  EXPECT_EQ(lines[1 + 4], std::string(71, ' ') + " 501");
+  EXPECT_EQ(lines[1 + 84 + 4], "");
+}
+
+TEST(CheckRun, PrintCheckNumbersNStillNumbersTheRecords) {
+  Harness h;
+  // A lower-case answer counts as its capital.
+  h.run("8{Down}{Down}{Down}n{F10}{Esc}");
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(h.record(dated[k]).get(P::check_number), 1001 + k);
+  const auto lines = h.job_lines();
+  ASSERT_EQ(lines.size(), 1u + 3 * 42);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(lines[1 + 42 * k + 4], "") << k;
+  EXPECT_EQ(h.company_last_number(), 1003);
+}
+
+TEST(CheckRun, IndividualModeAnsweredNForEveryone) {
+  Harness h;
+  h.block.last_check_number = 1234;
+  // Keys other than Y, N and Esc are waited through.
+  h.run("8{Down}{Down}{Down}{Down}I{F10}nXN{Enter}N{Esc}");
+  for (int r : dated) EXPECT_EQ(h.record(r).bytes, h.payroll_records[r - 1].bytes) << r;
+  ASSERT_EQ(h.printer.jobs.size(), 1u);
+  EXPECT_EQ(h.printer.jobs[0], "\n");  // the first line only
+  // The record was rewritten with the number as it stood.
+  EXPECT_EQ(h.company_last_number(), 1234);
+  const std::string& asked = h.term.seen[h.term.seen.size() - 2].screen;
+  EXPECT_EQ(btrt::test::line(asked, 2), "Print check for Ann B. Abbott? (Y/N)");
+  EXPECT_EQ(btrt::test::line(asked, 6), "Print check for Carl Zimmer? (Y/N)");
+}
+
+TEST(CheckRun, EscAtAQuestionKeepsTheChecksAlreadyWritten) {
+  Harness h;
+  h.run("7{Down}{Down}{Down}{Down}I{F10}YY{Esc}{Esc}");
+  EXPECT_EQ(h.record(2).get(P::check_number), 1001);
+  EXPECT_EQ(h.record(4).get(P::check_number), 1002);
+  EXPECT_EQ(h.record(7).bytes, h.payroll_records[6].bytes);
+  EXPECT_EQ(h.company_last_number(), 1002);
+  EXPECT_EQ(h.job_lines().size(), 1u + 2 * 33);
+  const std::string& log = h.term.seen[h.term.seen.size() - 2].screen;
+  EXPECT_EQ(btrt::test::line(log, 3), "Writing Pay Stub for Ann B. Abbott");
+  EXPECT_EQ(btrt::test::line(log, 6), "Writing Pay Stub for Bob Baker");
+  EXPECT_EQ(btrt::test::line(log, 8), "Print check for Carl Zimmer? (Y/N)");
+}
+
+TEST(CheckRun, ADateWithoutPaychecksIsAnInvalidDate) {
+  Harness h;
+  const auto payroll_before = test::bytes_of(h.block.payroll_file_name);
+  const auto company_before = test::bytes_of(h.block.company_file_name);
+  h.run("8020191{F10}{Enter}{Esc}");
+  const auto& at_message = h.term.seen[h.term.seen.size() - 2];
+  EXPECT_EQ(btrt::test::line(at_message.screen, 3), "Invalid Date.");
+  EXPECT_EQ(test::bytes_of(h.block.payroll_file_name), payroll_before);
+  EXPECT_EQ(test::bytes_of(h.block.company_file_name), company_before);
+  EXPECT_EQ(h.block.last_check_number, 1000);
+  ASSERT_EQ(h.printer.jobs.size(), 1u);
+  EXPECT_EQ(h.printer.jobs[0], "\n");
+}
+
+TEST(CheckRun, EscDuringTheYearToDatePassChangesNothingAndTheNextRunIsFresh) {
+  Harness h;
+  const auto payroll_before = test::bytes_of(h.block.payroll_file_name);
+  EXPECT_THROW(h.run("8{F10}{poll}{Esc}"), btrt::ScriptExhausted);  // back on the menu
+  EXPECT_NE(h.last_screen().find("Write Checks / Check Stubs Menu"), std::string::npos);
+  EXPECT_EQ(test::bytes_of(h.block.payroll_file_name), payroll_before);
+  EXPECT_TRUE(h.printer.jobs.empty());
+  // The next F10: totals counted once, not on top of the stopped pass.
+  Harness again;
+  again.run("8{F10}{poll}{Esc}8{F10}{Esc}");
+  ASSERT_EQ(again.printer.jobs.size(), 1u);
+  EXPECT_EQ(again.job_lines()[1 + 21 + 18].substr(18, 11), "     815.63");
+}
+
+TEST(CheckRun, AnAnswerOutsideYNRestoresTheField) {
+  Harness h;
+  // Q is dropped and the same field is edited again: the N that follows
+  // lands in Print Check Numbers, not in the next field.
+  h.run("8{Down}{Down}{Down}Q{Enter}N{F10}{Esc}");
+  const auto& after_q = h.term.seen[6];
+  EXPECT_EQ(after_q.cursor_row, 12);
+  const auto& c = h.block.colours;
+  EXPECT_EQ(after_q.cursor_attr, btrt::make_attr(c.screen_background, c.screen_foreground));
+  EXPECT_EQ(after_q.rows[11].substr(54, 1), "Y");
+  const auto lines = h.job_lines();
+  EXPECT_EQ(lines[1 + 4], "");  // numbers not printed
+}
+
+TEST(CheckRun, TheAlignmentTestPrintsAnXAndHoldsTheFieldUntilN) {
+  Harness h;
+  // Up from the first field goes to Alignment Test; Esc at the box prints
+  // nothing; then a test with a key, then N and F10.
+  h.run("8{Up}Y{Enter}{Esc}{Enter} N{F10}{Esc}");
+  ASSERT_EQ(h.printer.jobs.size(), 2u);
+  EXPECT_EQ(h.printer.jobs[0], "X\n");
+  // The mark holds the form's first line: no empty line before the checks.
+  const auto lines = h.job_lines(1);
+  ASSERT_EQ(lines.size(), 3u * 42);
+  EXPECT_EQ(lines[4], std::string(71, ' ') + " 1001");
+  // The box's message after the test, with the field edited again.
+  bool printed_shown = false;
+  for (const auto& s : h.term.seen)
+    if (btrt::test::line(s.screen, 19).find("Alignment test printed") != std::string::npos &&
+        s.cursor_row == 16)
+      printed_shown = true;
+  EXPECT_TRUE(printed_shown);
+}
+
+TEST(CheckRun, EntryScreenLayoutAndDefaults) {
+  Harness h;
+  h.block.colours.alt_colours = 1;
+  h.run("8{Down}{Down}77{Enter}{Esc}{Esc}");
+  const auto& s = h.term.seen[1];
+  const auto& c = h.block.colours;
+  EXPECT_EQ(s.cursor_row, 7);
+  EXPECT_EQ(s.cursor_attr, btrt::make_attr(c.bright_colour, c.alt_input_background));
+  // A field's value is shown again right-aligned once it is left.
+  EXPECT_EQ(h.term.seen[6].rows[9].substr(54, 5), "   77");
+  EXPECT_EQ(h.term.seen[6].cursor_row, 12);
+  EXPECT_EQ(s.rows[6].substr(40, 24), "Payroll Date: 01-15-1991");
+  EXPECT_EQ(s.rows[7].substr(34, 30), "Period Ending Date: 01-15-1991");
+  EXPECT_EQ(s.rows[9].substr(30, 28), "Beginning Check Number: 1001");
+  EXPECT_EQ(s.rows[11].substr(27, 28), "Print Check Numbers (Y/N): Y");
+  EXPECT_EQ(s.rows[13].substr(16, 39), "Print All or Individual checks (A/I): A");
+  EXPECT_EQ(s.rows[15].substr(32, 23), "Alignment Test (Y/N): N");
+  EXPECT_EQ(s.rows[18].substr(17, 46), "Align print head just below the preforation on");
+  EXPECT_NE(btrt::test::line(s.screen, 1).find("Screen W.0.1"), std::string::npos);
+  EXPECT_EQ(btrt::test::line(s.screen, 25),
+            " Cursor: <Up><Dn><Home><End>             <F10> to print               <Esc>ape");
+  // Esc on the entry screen: no file touched, nothing printed.
+  EXPECT_TRUE(h.printer.jobs.empty());
+}
+
+TEST(CheckRun, EverythingReachesTheDiskAndThePrinterBeforeTheMenu) {
+  Harness h;
+  std::vector<std::string> synced;
+  btrt::set_fault_hook([&](btrt::FileOp op, const std::string& path) {
+    if (op == btrt::FileOp::sync) synced.push_back(path);
+    return 0;
+  });
+  h.term.synced = &synced;
+  h.run("8{F10}{Esc}");
+  btrt::set_fault_hook(nullptr);
+  const auto& at_menu = h.term.seen.back();
+  EXPECT_EQ(at_menu.jobs, 1u);
+  ASSERT_GE(at_menu.syncs, 2u);
+  auto has = [&](const std::string& path) {
+    return std::count(synced.begin(), synced.begin() + static_cast<long>(at_menu.syncs), path) > 0;
+  };
+  EXPECT_TRUE(has(h.block.payroll_file_name));
+  EXPECT_TRUE(has(h.block.company_file_name));
+}
+
+}  // namespace
+}  // namespace bt::btck
