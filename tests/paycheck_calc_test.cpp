@@ -60,6 +60,7 @@ TEST(PaycheckCalc, ComputesTheWholeRecord) {
   // Every field of the record with a figure, in record order.
   std::vector<std::string> keys;
   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+  // clang-format off
   const std::vector<std::string> order{
       "regular_hours", "overtime_hours", "pieces", "regular_rate", "overtime_rate", "piece_rate",
       "salary", "tips", "other_earnings_1", "other_earnings_2", "non_taxable_pay",
@@ -71,6 +72,7 @@ TEST(PaycheckCalc, ComputesTheWholeRecord) {
       "401k_plan", "fringe_benefits", "weeks_worked", "meals_furnished", "state_code",
       "gross_pay", "regular_pay", "overtime_pay", "piece_pay", "total_taxes",
       "total_deductions", "net_pay", "pay_periods_per_year"};
+  // clang-format on
   EXPECT_EQ(keys, order);
 }
 
