@@ -31,10 +31,9 @@ wait_for() {
 keys() { t send-keys -t flow "$@"; }
 
 "$bin/pay" demo "$work/co" >/dev/null || fail "pay demo"
-# The demo shows reports and highlighted lines both in bright white; a
-# bright green for the highlighted ones makes them tell apart.
-sed -i 's/^bright_colour = 15 /bright_colour = 10 /' "$work/co/company.toml"
-grep -q '^bright_colour = 10 ' "$work/co/company.toml" || fail "demo settings have no bright_colour line"
+# The demo shows reports in light grey (report_colour 7) and highlighted
+# lines in bright white (bright_colour 15).
+grep -q '^bright_colour = 15 ' "$work/co/company.toml" || fail "demo settings have no bright_colour line"
 
 t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co; sleep 30"
 wait_for "BRISKTALLY PAYROLL"
@@ -47,13 +46,13 @@ wait_for "<Esc>ape to Menu"
 # On 01-15-1991 Maria Delgado's birthday is 11 days away (highlighted);
 # Linda Chen's is not.
 screen=$(t capture-pane -e -p -t flow)
-green='\[([0-9;]*;)?(92|38;5;10)m'
-white='\[([0-9;]*;)?(97|38;5;15)m'
-echo "$screen" | grep -E "Maria L\. Delgado .*Birthday within 30 days" | grep -qE "$green" ||
+highlight='\[([0-9;]*;)?(97|38;5;15)m'
+normal='\[([0-9;]*;)?(37|38;5;7)m'
+echo "$screen" | grep -E "Maria L\. Delgado .*Birthday within 30 days" | grep -qE "$highlight" ||
   fail "the highlighted line is not in bright_colour"
-echo "$screen" | grep -E "Linda W\. Chen " | grep -qE "$white" ||
+echo "$screen" | grep -E "Linda W\. Chen" | grep -qE "$normal" ||
   fail "a line without a note is not in report_colour"
-echo "$screen" | grep -E "Linda W\. Chen " | grep -qE "$green" &&
+echo "$screen" | grep -E "Linda W\. Chen" | grep -qE "$highlight" &&
   fail "a line without a note is highlighted"
 
 keys Enter;  wait_for "<<< Management Reports >>>"
