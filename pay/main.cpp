@@ -1,6 +1,7 @@
 // PAY: starts a run of the package on a company (settings, lock, shared
 // block), shows the main menu and hands over to the program chosen; it is
 // started again, with the block kept, whenever a program hands control back.
+// The command line and the company chores are in cli.cpp.
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,9 +15,8 @@
 #include "btrt/file.h"
 #include "btrt/ncurses_terminal.h"
 #include "btrt/run_error.h"
-#include "pay/calc.h"
+#include "pay/cli.h"
 #include "pay/company_lock.h"
-#include "pay/demo.h"
 #include "pay/pay_menu.h"
 #include "pay/settings.h"
 #include "shared/block_store.h"
@@ -33,65 +33,8 @@ using namespace bt;
 constexpr const char* block_file_name = ".pay-block";
 
 // Exit statuses besides 0 and 1.
-constexpr int exit_bad_settings = 2;
-constexpr int exit_in_use = 3;
-
-void usage(std::ostream& out) {
-  out << "Usage: pay [--company DIR]\n"
-         "       pay demo DIR\n"
-         "       pay calc < LINES\n"
-         "\n"
-         "Shows the BRISKTALLY main menu for the company in DIR: the directory\n"
-         "given, else $"
-      << company_env
-      << ", else the current directory. The\n"
-         "company's settings are DIR/company.toml.\n"
-         "\n"
-         "  --company DIR   the company directory\n"
-         "  demo DIR        write a demo company into the new directory DIR\n"
-         "  calc            the paycheck calculator: JSON lines in, answers out\n"
-         "  --help          show this text\n";
-}
-
-struct Args {
-  enum class Action { run, demo, help } action = Action::run;
-  std::optional<std::string> company;
-  std::string demo_dir;
-};
-
-std::optional<Args> parse_args(int argc, char** argv) {
-  Args a;
-  if (argc == 3 && std::string(argv[1]) == "demo") {
-    a.action = Args::Action::demo;
-    a.demo_dir = argv[2];
-    return a;
-  }
-  for (int i = 1; i < argc; ++i) {
-    std::string s = argv[i];
-    if (s == "--help" || s == "-h") {
-      a.action = Args::Action::help;
-    } else if (s == "--company" && i + 1 < argc && !a.company) {
-      a.company = argv[++i];
-    } else if (s.starts_with("--company=") && !a.company) {
-      a.company = s.substr(10);
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (a.company && a.company->empty()) return std::nullopt;
-  return a;
-}
-
-int write_demo(const std::string& dir) {
-  try {
-    pay::write_demo_company(dir);
-  } catch (const std::exception& e) {
-    std::cerr << "pay: " << e.what() << "\n";
-    return 1;
-  }
-  std::cout << "The demo company is in " << dir << ". Start it with: pay --company " << dir << "\n";
-  return 0;
-}
+constexpr int exit_bad_settings = pay::exit_usage;
+constexpr int exit_in_use = pay::exit_company_in_use;
 
 // The block a program left when it handed control back to PAY.
 std::optional<SharedBlock> handed_back_block() {
@@ -135,12 +78,12 @@ void remove_block_file(const std::string& path) {
   if (!path.empty()) ::unlink(path.c_str());
 }
 
-int run(const Args& args, const char* argv0) {
+int run(const std::optional<std::string>& company, const char* argv0) {
   SharedBlock block;
   pay::CompanyLock lock;
   std::string block_path;
 
-  std::optional<SharedBlock> back = args.company ? std::nullopt : handed_back_block();
+  std::optional<SharedBlock> back = company ? std::nullopt : handed_back_block();
   try {
     if (back) {
       block = std::move(*back);
@@ -153,7 +96,7 @@ int run(const Args& args, const char* argv0) {
       }
     } else {
       forget_inherited_run();
-      std::string dir = args.company ? *args.company : "";
+      std::string dir = company ? *company : "";
       if (dir.empty()) {
         const char* env = std::getenv(company_env);
         dir = env && *env ? env : ".";
@@ -163,7 +106,8 @@ int run(const Args& args, const char* argv0) {
       } catch (const pay::SettingsError& e) {
         std::cerr << "pay: " << e.what() << "\n";
         if (!std::filesystem::exists(std::filesystem::path(dir) / pay::settings_file_name))
-          std::cerr << "pay: a demo company to try the package is written by: pay demo DIR\n";
+          std::cerr << "pay: a new company is set up by: pay init DIR; a demo company to try "
+                       "the package by: pay demo DIR\n";
         return exit_bad_settings;
       }
       lock = pay::CompanyLock::take(block.company_dir);
@@ -219,21 +163,11 @@ int run(const Args& args, const char* argv0) {
 
 }  // namespace
 
+// The command line decides; the main menu is one of its answers.
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]) == "calc") return bt::pay::calc_main(argc, argv);
-  auto args = parse_args(argc, argv);
-  if (!args) {
-    usage(std::cerr);
-    return exit_bad_settings;
-  }
-  switch (args->action) {
-    case Args::Action::help:
-      usage(std::cout);
-      return 0;
-    case Args::Action::demo:
-      return write_demo(args->demo_dir);
-    case Args::Action::run:
-      break;
-  }
-  return run(*args, argv[0]);
+  const char* argv0 = argv[0];
+  return bt::pay::run_command_line(
+      argc, argv,
+      [argv0](const std::optional<std::string>& company) { return run(company, argv0); }, std::cout,
+      std::cerr);
 }

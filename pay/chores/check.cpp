@@ -1,0 +1,315 @@
+// The company check. The payroll file is the big one (a year of a large
+// company is well over a million paychecks), so every file is read front to
+// back in large chunks and each record is looked at where it lies in the
+// chunk; a check date is validated once per run of equal dates.
+#include "pay/chores/check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+#include <type_traits>
+
+#include "btrt/file.h"
+#include "btrt/run_error.h"
+#include "btrt/util.h"
+#include "pay/chores/columns.h"
+#include "pay/chores/employees.h"
+#include "pay/chores/payroll_export.h"
+#include "shared/company_record.h"
+#include "shared/deposit_record.h"
+#include "shared/employee_record.h"
+#include "shared/payroll_record.h"
+
+namespace bt::pay {
+namespace {
+
+using P = PayrollRecord;
+
+constexpr std::size_t chunk_records = 4096;
+
+// The singles of a record: their offsets packed together for the scan of
+// every record, their names for the few findings.
+struct Singles {
+  std::vector<std::size_t> offsets;
+  std::vector<std::string> names;
+};
+
+Singles singles_of(const std::vector<Column>& columns) {
+  Singles out;
+  for (const auto& c : columns) {
+    if (const auto* f = std::get_if<SingleField>(&c.field)) {
+      out.offsets.push_back(f->offset);
+      out.names.push_back(c.name);
+    }
+  }
+  return out;
+}
+
+// NaN and infinity are the singles whose eight exponent bits are all set:
+// the low seven bits of the last byte and the high bit of the one before.
+bool stored_finite(const std::uint8_t* single) {
+  return (single[3] & 0x7F) != 0x7F || (single[2] & 0x80) == 0;
+}
+
+std::string base_name(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string amount_text(double v) {
+  return cents_text(v);
+}
+
+// The company setup file is read whole only to be counted.
+struct SetupRecord : RecordBytes<CompanyHead::record_length> {
+  static SetupRecord blank() { return SetupRecord{}; }
+};
+
+class Checker {
+ public:
+  explicit Checker(CheckReport& report) : report_(report) {}
+
+  // line is the finding's text, or what makes it: a damaged file can have
+  // a finding in every record, and only the first few are written out.
+  template <typename Line>
+  void add(Finding kind, Line&& line) {
+    auto k = static_cast<std::size_t>(kind);
+    if (report_.counts[k]++ >= static_cast<std::int64_t>(listed_findings)) return;
+    if constexpr (std::is_invocable_v<Line>)
+      report_.listed[k].push_back(line());
+    else
+      report_.listed[k].emplace_back(line);
+  }
+
+  // Opens path and reads it front to back, chunk_records records at a
+  // time; each record is handed to each_record with its number. Answers
+  // the record count, or -1 when the file is missing or cannot be read.
+  template <typename R, typename F>
+  std::int64_t read_records(const std::string& path, F&& each_record) {
+    FileCount fc;
+    fc.name = base_name(path);
+    fc.record_length = R::size;
+    std::error_code ec;
+    if (!btrt::file_exists(path) && !std::filesystem::exists(path, ec)) {
+      report_.files.push_back(fc);
+      add(Finding::missing_file,
+          fc.name + " is missing (the programs create it empty when they start)");
+      return -1;
+    }
+    try {
+      btrt::File f = btrt::File::open(path, btrt::File::Mode::read_only);
+      fc.present = true;
+      fc.length = f.length();
+      fc.records = record_count(fc.length, R::size);
+      if (fc.length % R::size != 0)
+        add(Finding::partial_record,
+            fc.name + ": " + std::to_string(fc.length) + " bytes is not a whole number of " +
+                std::to_string(R::size) + "-byte records (" + std::to_string(fc.length / R::size) +
+                " records and " + std::to_string(fc.length % R::size) + " bytes over; counted as " +
+                std::to_string(fc.records) + ")");
+      std::vector<std::uint8_t> chunk(chunk_records * R::size);
+      R r;
+      for (std::int64_t first = 1; first <= fc.records; first += chunk_records) {
+        const std::size_t got = f.read_at(static_cast<std::uint64_t>(first - 1) * R::size, chunk);
+        const auto in_chunk = std::min<std::int64_t>(chunk_records, fc.records - first + 1);
+        for (std::int64_t k = 0; k < in_chunk; ++k) {
+          const std::size_t at = static_cast<std::size_t>(k) * R::size;
+          if (got >= at + R::size) {
+            std::memcpy(r.bytes.data(), chunk.data() + at, R::size);
+          } else {
+            // The partial last record, read as the programs read it.
+            r = R::blank();
+            std::memcpy(r.bytes.data(), chunk.data() + at, got - at);
+          }
+          each_record(first + k, r);
+        }
+      }
+    } catch (const btrt::RunError& e) {
+      report_.unreadable.push_back(fc.name + ": " + e.what());
+      report_.files.push_back(fc);
+      return -1;
+    }
+    report_.files.push_back(fc);
+    return fc.records;
+  }
+
+  template <typename R>
+  void check_finite(const std::string& file, std::int64_t n, const R& r, const Singles& singles,
+                    bool* any = nullptr) {
+    bool all = true;
+    for (std::size_t off : singles.offsets) all &= stored_finite(r.bytes.data() + off);
+    if (all) return;
+    for (std::size_t i = 0; i < singles.offsets.size(); ++i) {
+      float v = r.raw(SingleField{singles.offsets[i]});
+      if (std::isfinite(v)) continue;
+      if (any) *any = true;
+      add(Finding::not_finite, [&] {
+        return file + " record " + std::to_string(n) + ": " + singles.names[i] + " is " +
+               (std::isnan(v) ? "not a number" : "infinite");
+      });
+    }
+  }
+
+ private:
+  CheckReport& report_;
+};
+
+// Only records whose singles are all finite get here.
+double sum(const P& r, std::initializer_list<SingleField> parts) {
+  double s = 0;
+  for (auto f : parts) s += r.raw(f);
+  return s;
+}
+
+bool same_date(const std::uint8_t* a, const std::uint8_t* b) {
+  std::uint64_t a8, b8;
+  std::uint16_t a2, b2;
+  std::memcpy(&a8, a, 8);
+  std::memcpy(&b8, b, 8);
+  std::memcpy(&a2, a + 8, 2);
+  std::memcpy(&b2, b + 8, 2);
+  return a8 == b8 && a2 == b2;
+}
+
+// Stored in single precision, a correct total may sit a step of the single
+// away from the cents its parts add up to.
+bool adds_up(float stored, double parts) {
+  return std::fabs(stored - parts) < 0.005 + std::fabs(parts) * 2.4e-7;
+}
+
+}  // namespace
+
+std::int64_t CheckReport::findings() const {
+  return std::accumulate(counts.begin(), counts.end(), std::int64_t{0});
+}
+
+int CheckReport::status() const {
+  if (!unreadable.empty()) return 2;
+  return findings() > 0 ? 1 : 0;
+}
+
+CheckReport check_company(const CompanyFiles& files) {
+  CheckReport report;
+  Checker checker(report);
+
+  const std::string employee_name = base_name(files.employee);
+  const auto employee_singles = singles_of(employee_columns());
+  std::int64_t employees = checker.read_records<EmployeeRecord>(
+      files.employee, [&](std::int64_t n, const EmployeeRecord& r) {
+        checker.check_finite(employee_name, n, r, employee_singles);
+      });
+  if (employees < 0) employees = 0;
+
+  const std::string payroll_name = base_name(files.payroll);
+  const auto payroll_singles = singles_of(payroll_columns());
+  std::array<std::uint8_t, 10> last_date{};
+  bool have_date = false, last_deleted = false, last_valid = false;
+  const std::string employee_range =
+      employees > 0 ? "1 to " + std::to_string(employees) : "it holds no records";
+  checker.read_records<P>(files.payroll, [&](std::int64_t n, const P& r) {
+    const auto* date = r.bytes.data() + P::check_date.offset;
+    if (!have_date || !same_date(last_date.data(), date)) {
+      std::copy_n(date, last_date.size(), last_date.begin());
+      have_date = true;
+      last_deleted = r.is_deleted();
+      last_valid = btrt::valid_date(r.get(P::check_date));
+    }
+    if (last_deleted) {
+      ++report.deleted_paychecks;
+      return;
+    }
+    // Named only when there is something to say: most records have nothing.
+    auto at = [&] { return payroll_name + " record " + std::to_string(n); };
+    const int employee = r.get(P::employee_record_number);
+    if (employee < 1 || employee > employees)
+      checker.add(Finding::unknown_employee, [&] {
+        return at() + ": employee number " + std::to_string(employee) + " is not in " +
+               employee_name + " (" + employee_range + ")";
+      });
+    if (!last_valid)
+      checker.add(Finding::bad_check_date, [&] {
+        return at() + ": check date \"" + r.get(P::check_date) + "\" is not a date MM-DD-YYYY";
+      });
+    bool any_not_finite = false;
+    checker.check_finite(payroll_name, n, r, payroll_singles, &any_not_finite);
+    if (any_not_finite) return;
+
+    struct Total {
+      const char* name;
+      float stored;
+      double parts;
+    };
+    const Total totals[] = {
+        {"gross_pay", r.raw(P::gross_pay),
+         sum(r, {P::regular_pay, P::overtime_pay, P::piece_pay, P::salary, P::tips,
+                 P::other_earnings1, P::other_earnings2})},
+        {"total_taxes", r.raw(P::total_taxes),
+         sum(r, {P::federal_tax, P::medicare_withheld, P::social_security_withheld, P::state_tax,
+                 P::local_tax, P::employee_sdi, P::employee_ui})},
+        {"total_deductions", r.raw(P::total_deductions),
+         sum(r,
+             {P::deduction1, P::deduction2, P::deduction3, P::deduction4, P::deduction5,
+              P::deduction6, P::k401_plan, P::cafeteria_plan, P::advance_wages, P::advance_tips})},
+        {"net_pay", r.raw(P::net_pay),
+         double{r.raw(P::gross_pay)} - r.raw(P::total_deductions) - r.raw(P::total_taxes) +
+             r.raw(P::advance_eic)},
+    };
+    for (const auto& t : totals)
+      if (!adds_up(t.stored, t.parts))
+        checker.add(Finding::wrong_total, [&] {
+          return at() + ": " + t.name + " is " + amount_text(t.stored) + ", its parts add up to " +
+                 amount_text(t.parts);
+        });
+  });
+  if (report.deleted_paychecks > 0)
+    report.files.back().note = "(" + std::to_string(report.deleted_paychecks) + " deleted)";
+
+  // Only record 4 of the company setup file is the programs'; its last
+  // check number is the one amount there.
+  const std::string company_name = base_name(files.company);
+  checker.read_records<SetupRecord>(files.company, [&](std::int64_t n, const SetupRecord& r) {
+    if (n != CompanyHead::record_number) return;
+    float v = r.raw(CompanyHead::last_check_number);
+    if (!std::isfinite(v))
+      checker.add(Finding::not_finite, company_name + " record 4: last check number is " +
+                                           (std::isnan(v) ? "not a number" : "infinite"));
+  });
+
+  const std::string deposit_name = base_name(files.deposit);
+  const Singles deposit_singles = {{DepositRecord::amount.offset}, {"amount"}};
+  checker.read_records<DepositRecord>(files.deposit, [&](std::int64_t n, const DepositRecord& r) {
+    checker.check_finite(deposit_name, n, r, deposit_singles);
+  });
+  return report;
+}
+
+void print_check_report(const CheckReport& report, std::ostream& out) {
+  for (const auto& f : report.files) {
+    out << f.name << ": ";
+    if (!f.present) {
+      out << "missing\n";
+      continue;
+    }
+    out << f.records << (f.records == 1 ? " record" : " records") << " of " << f.record_length
+        << " bytes";
+    if (!f.note.empty()) out << " " << f.note;
+    out << "\n";
+  }
+  for (const auto& u : report.unreadable) out << "cannot be read: " << u << "\n";
+  for (std::size_t k = 0; k < finding_kinds; ++k) {
+    for (const auto& line : report.listed[k]) out << line << "\n";
+    auto more = report.counts[k] - static_cast<std::int64_t>(report.listed[k].size());
+    if (more > 0) out << "... and " << more << " more like these\n";
+  }
+  const std::int64_t n = report.findings();
+  if (!report.unreadable.empty())
+    out << "The check is not complete: a file could not be read.\n";
+  else if (n == 0)
+    out << "No findings.\n";
+  else
+    out << n << (n == 1 ? " finding.\n" : " findings.\n");
+}
+
+}  // namespace bt::pay

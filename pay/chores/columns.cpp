@@ -1,0 +1,242 @@
+// Checking a CSV cell against its column, and the texts values export as.
+#include "pay/chores/columns.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "btrt/util.h"
+#include "pay/chores/stored_text.h"
+
+namespace bt::pay {
+namespace {
+
+constexpr double largest_amount = 9999999;
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The cell as a message quotes it: long ones cut short.
+std::string quoted(std::string_view cell) {
+  if (cell.size() > 40) return "\"" + std::string(cell.substr(0, 37)) + "...\"";
+  return "\"" + std::string(cell) + "\"";
+}
+
+std::string expected(const std::string& what, std::string_view cell) {
+  return "expected " + what + ", not " + quoted(cell);
+}
+
+std::string one_of(const std::vector<std::string>& items) {
+  std::string s = "one of ";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) s += i + 1 == items.size() ? " or " : ", ";
+    s += items[i];
+  }
+  return s;
+}
+
+std::size_t width_of(const Field& f) {
+  return std::get<TextField>(f).width;
+}
+
+Checked fail(std::string why) {
+  return Checked{Value{}, std::move(why)};
+}
+
+bool all_digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool valid_yymmdd(std::string_view s) {
+  if (s.size() != 6 || !all_digits(s)) return false;
+  if (s == "000000") return true;
+  int yy = (s[0] - '0') * 10 + (s[1] - '0');
+  int mm = (s[2] - '0') * 10 + (s[3] - '0');
+  int dd = (s[4] - '0') * 10 + (s[5] - '0');
+  char date[32];
+  std::snprintf(date, sizeof date, "%02d-%02d-19%02d", mm, dd, yy);
+  return btrt::valid_date(date);
+}
+
+Checked check_text(const Column& c, std::string_view cell) {
+  StoredText t = stored_text(cell);
+  if (!t.ok()) return fail(quoted(cell) + " " + t.why);
+  std::string bytes = btrt::trim_right(t.bytes);
+  const std::size_t width = width_of(c.field);
+  if (bytes.size() > width)
+    return fail(quoted(cell) + " is " + std::to_string(bytes.size()) + " characters long; " +
+                c.name + " holds " + std::to_string(width));
+  return Checked{Value{bytes}, ""};
+}
+
+Checked check_amount(std::string_view cell, bool allow_negative) {
+  std::string_view s = trimmed(cell);
+  float f = 0;
+  if (!s.empty()) {
+    auto res = std::from_chars(s.data(), s.data() + s.size(), f, std::chars_format::general);
+    bool whole_text = res.ptr == s.data() + s.size() && res.ec == std::errc();
+    if (!whole_text && s.front() == '+' && s.size() > 1 && s[1] != '-' && s[1] != '+') {
+      s.remove_prefix(1);
+      res = std::from_chars(s.data(), s.data() + s.size(), f, std::chars_format::general);
+      whole_text = res.ptr == s.data() + s.size() && res.ec == std::errc();
+    }
+    if (!whole_text || !std::isfinite(f)) return fail(expected("a number such as 12.50", cell));
+  }
+  if (!allow_negative && f < 0) return fail(expected("a number that is not negative", cell));
+  if (std::fabs(f) > largest_amount) return fail(expected("a number of at most 9999999", cell));
+  return Checked{Value{f}, ""};
+}
+
+}  // namespace
+
+Check text() {
+  return Check{};
+}
+Check code(std::initializer_list<const char*> codes) {
+  Check c;
+  c.kind = Check::Kind::code;
+  for (const char* s : codes) c.codes.emplace_back(s);
+  return c;
+}
+static Check of_kind(Check::Kind k) {
+  Check c;
+  c.kind = k;
+  return c;
+}
+Check yymmdd() {
+  return of_kind(Check::Kind::yymmdd);
+}
+Check state() {
+  return of_kind(Check::Kind::state);
+}
+Check letter() {
+  return of_kind(Check::Kind::letter);
+}
+Check amount() {
+  return of_kind(Check::Kind::amount);
+}
+Check signed_amount() {
+  return of_kind(Check::Kind::signed_amount);
+}
+Check whole(int lo, int hi) {
+  Check c = of_kind(Check::Kind::whole);
+  c.lo = lo;
+  c.hi = hi;
+  return c;
+}
+Check choice(std::initializer_list<int> choices) {
+  Check c = of_kind(Check::Kind::choice);
+  c.choices = choices;
+  return c;
+}
+Check custom(std::function<Checked(std::string_view cell)> check) {
+  Check c = of_kind(Check::Kind::custom);
+  c.check_custom = std::move(check);
+  return c;
+}
+
+Checked check_cell(const Column& c, std::string_view cell) {
+  using K = Check::Kind;
+  const std::string_view s = trimmed(cell);
+  switch (c.check.kind) {
+    case K::text:
+      return check_text(c, cell);
+    case K::code: {
+      if (s.empty() ||
+          std::find(c.check.codes.begin(), c.check.codes.end(), s) != c.check.codes.end())
+        return Checked{Value{std::string(s)}, ""};
+      std::vector<std::string> items;
+      for (const auto& code : c.check.codes) items.push_back("\"" + code + "\"");
+      items.emplace_back("blank");
+      return fail(expected(one_of(items), cell));
+    }
+    case K::yymmdd:
+      if (s.empty() || valid_yymmdd(s)) return Checked{Value{std::string(s)}, ""};
+      return fail(expected("a date YYMMDD such as 910115 (or blank)", cell));
+    case K::state: {
+      if (s.empty()) return Checked{Value{std::string()}, ""};
+      std::string code = btrt::state_code_check(s);
+      if (s.size() == 2 && code != "ER") return Checked{Value{code}, ""};
+      return fail(expected("a two-letter state code such as NY (or blank)", cell));
+    }
+    case K::letter:
+      if (s.empty() || (s.size() == 1 && s[0] >= 'A' && s[0] <= 'Z'))
+        return Checked{Value{std::string(s)}, ""};
+      return fail(expected("one capital letter (or blank)", cell));
+    case K::amount:
+      return check_amount(cell, false);
+    case K::signed_amount:
+      return check_amount(cell, true);
+    case K::whole:
+    case K::choice: {
+      const bool is_choice = c.check.kind == K::choice;
+      std::string what;
+      if (is_choice) {
+        std::vector<std::string> items;
+        for (int v : c.check.choices) items.push_back(std::to_string(v));
+        what = one_of(items);
+      } else {
+        what = "a whole number from " + std::to_string(c.check.lo) + " to " +
+               std::to_string(c.check.hi);
+      }
+      if (s.empty() && is_choice) return fail(expected(what, cell));
+      int v = 0;
+      if (!s.empty()) {
+        std::string_view digits = s.front() == '+' ? s.substr(1) : s;
+        auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (digits.empty() || res.ptr != digits.data() + digits.size() || res.ec != std::errc())
+          return fail(expected(what, cell));
+      }
+      bool fits = is_choice ? std::find(c.check.choices.begin(), c.check.choices.end(), v) !=
+                                  c.check.choices.end()
+                            : v >= c.check.lo && v <= c.check.hi;
+      if (!fits) return fail(expected(what, cell));
+      return Checked{Value{static_cast<std::int16_t>(v)}, ""};
+    }
+    case K::custom:
+      return c.check.check_custom(cell);
+  }
+  return fail("cannot be read");
+}
+
+std::string exact_text(float v) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return std::string(buf, res.ptr);
+}
+
+std::string cents_text(double v) {
+  // Most amounts of a paycheck are zero; they need no rounding.
+  if (v == 0) return "0.00";
+  char buf[64];
+  auto res =
+      std::to_chars(buf, buf + sizeof buf, btrt::round_cents(v), std::chars_format::fixed, 2);
+  return std::string(buf, res.ptr);
+}
+
+std::string value_text(const Value& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return shown_text(*s);
+  if (const auto* f = std::get_if<float>(&v)) return exact_text(*f);
+  return std::to_string(std::get<std::int16_t>(v));
+}
+
+const Column* find_column(const std::vector<Column>& table, std::string_view name) {
+  for (const auto& c : table)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+std::string column_names(const std::vector<Column>& table) {
+  std::string s;
+  for (const auto& c : table) {
+    if (!s.empty()) s += ", ";
+    s += c.name;
+  }
+  return s;
+}
+
+}  // namespace bt::pay

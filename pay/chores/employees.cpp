@@ -1,0 +1,164 @@
+// The employee columns and the employee import and export. The bytes of a
+// record that no field names belong to the employee maintenance program:
+// an import keeps them from the record it replaces.
+#include "pay/chores/employees.h"
+
+#include <algorithm>
+
+#include "btrt/file.h"
+#include "pay/chores/csv.h"
+#include "pay/chores/csv_import.h"
+#include "shared/employee_record.h"
+
+namespace bt::pay {
+namespace {
+
+using E = EmployeeRecord;
+
+struct ByteRange {
+  std::size_t offset, width;
+};
+constexpr ByteRange maintenance_bytes[] = {{156, 4}, {228, 1}, {231, 16}, {263, 49}};
+
+constexpr std::int64_t largest_employee_number = 32767;
+
+std::vector<E> read_employees(const std::string& path) {
+  std::vector<E> records;
+  if (!btrt::file_exists(path)) return records;
+  EmployeeFile f = EmployeeFile::open(path, btrt::File::Mode::read_only);
+  const std::int64_t n = f.count();
+  records.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 1; i <= n; ++i) records.push_back(f.read(i));
+  return records;
+}
+
+// Texts blank, numbers zero, the maintenance bytes zero.
+E new_record() {
+  E r = E::blank();
+  for (auto b : maintenance_bytes) r.fill(b.offset, b.offset + b.width - 1, 0);
+  return r;
+}
+
+void keep_maintenance_bytes(E& to, const E& from) {
+  for (auto b : maintenance_bytes)
+    std::copy_n(from.bytes.begin() + static_cast<std::ptrdiff_t>(b.offset), b.width,
+                to.bytes.begin() + static_cast<std::ptrdiff_t>(b.offset));
+}
+
+}  // namespace
+
+const std::vector<Column>& employee_columns() {
+  static const std::vector<Column> columns = {
+      BT_COLUMN(E, employee_number, whole(1, largest_employee_number)),
+      BT_COLUMN(E, last_name, text(), true),
+      BT_COLUMN(E, first_name, text()),
+      BT_COLUMN(E, middle_initial, text()),
+      BT_COLUMN(E, social_security_number, text()),
+      BT_COLUMN(E, street_address, text()),
+      BT_COLUMN(E, city, text()),
+      BT_COLUMN(E, state_code, state()),
+      BT_COLUMN(E, zip_code, text()),
+      BT_COLUMN(E, piece_rate, amount()),
+      BT_COLUMN(E, regular_rate, amount()),
+      BT_COLUMN(E, annual_salary, amount()),
+      BT_COLUMN(E, additional_federal, amount()),
+      BT_COLUMN(E, additional_state, amount()),
+      BT_COLUMN(E, cafeteria_plan, amount()),
+      BT_COLUMN(E, deduction1, amount()),
+      BT_COLUMN(E, deduction2, amount()),
+      BT_COLUMN(E, deduction3, amount()),
+      BT_COLUMN(E, deduction4, amount()),
+      BT_COLUMN(E, k401_plan, amount()),
+      BT_COLUMN(E, pay_frequency, choice({52, 26, 24, 12, 4, 2, 1, 365, 360}), true),
+      BT_COLUMN(E, local_tax_rate, amount()),
+      BT_COLUMN(E, fica_exemption, code({"0", "1"})),
+      BT_COLUMN(E, unemployment_code, code({"0", "1", "2", "3"})),
+      BT_COLUMN(E, status, code({"1", "0"}), true),
+      BT_COLUMN(E, federal_allowances, whole(0, 99)),
+      BT_COLUMN(E, state_allowances, whole(0, 99)),
+      BT_COLUMN(E, advance_eic, code({"0", "1"})),
+      BT_COLUMN(E, federal_marital_status, code({"M", "S"})),
+      BT_COLUMN(E, state_filing_status, letter()),
+      BT_COLUMN(E, telephone, text()),
+      BT_COLUMN(E, emergency_telephone, text()),
+      BT_COLUMN(E, birth_date, yymmdd()),
+      BT_COLUMN(E, hire_date, yymmdd()),
+      BT_COLUMN(E, last_raise_date, yymmdd()),
+      BT_COLUMN(E, termination_date, yymmdd()),
+      BT_COLUMN(E, termination_reason, code({"1", "2", "3", "4", "5", "6"})),
+      BT_COLUMN(E, education_level, code({"1", "2", "3", "4", "5", "6", "7"})),
+      BT_COLUMN(E, spouse_name, text()),
+  };
+  return columns;
+}
+
+ImportSummary import_employees(const CompanyFiles& files, std::string_view csv,
+                               const std::string& source, ImportMode mode) {
+  const std::vector<E> old = read_employees(files.employee);
+  const auto old_count = static_cast<std::int64_t>(old.size());
+
+  ImportPlan plan;
+  plan.columns = &employee_columns();
+  plan.number_column = "employee_number";
+  plan.numbers_after = mode == ImportMode::update ? old_count : 0;
+  plan.largest_number = largest_employee_number;
+  plan.source = source;
+  plan.target = files.employee;
+  const ImportTable table = read_import(csv, plan);
+
+  std::vector<E> records;
+  if (mode == ImportMode::update) records = old;
+  ImportSummary summary;
+  for (const auto& row : table.rows) {
+    const auto n = static_cast<std::size_t>(row.number);
+    // A gap in the numbers becomes an empty record, as an unused number is.
+    if (records.size() < n) {
+      E gap = new_record();
+      records.resize(n, gap);
+    }
+    E r = new_record();
+    if (row.numbered && row.number <= old_count) {
+      keep_maintenance_bytes(r, old[n - 1]);
+      ++summary.updated;
+    } else {
+      ++summary.added;
+    }
+    for (const auto& [column, value] : row.values) set_field(r, column->field, value);
+    r.set(E::employee_number, static_cast<std::int16_t>(row.number));
+    records[n - 1] = r;
+  }
+  summary.records = static_cast<std::int64_t>(records.size());
+
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(records.size() * E::size);
+  for (const auto& r : records) bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+  btrt::write_file_atomic(files.employee, bytes);
+  return summary;
+}
+
+std::int64_t export_employees(const CompanyFiles& files, OutputFile& out) {
+  const auto& columns = employee_columns();
+  std::vector<std::string> cells;
+  for (const auto& c : columns) cells.push_back(c.name);
+  out.write(csv_line(cells));
+
+  std::int64_t written = 0;
+  const std::vector<E> records = read_employees(files.employee);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const E& r = records[i];
+    if (r.is_empty()) continue;
+    cells.clear();
+    for (const auto& c : columns) {
+      if (c.name == "employee_number")
+        cells.push_back(std::to_string(i + 1));
+      else
+        cells.push_back(value_text(field_value(r, c.field)));
+    }
+    out.write(csv_line(cells));
+    ++written;
+  }
+  out.commit();
+  return written;
+}
+
+}  // namespace bt::pay

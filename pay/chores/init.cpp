@@ -1,0 +1,209 @@
+// A new company. The settings file carries every setting the package reads,
+// each with the 1991 standard value and a line saying what it does, so that
+// the file itself is the form the user fills in.
+#include "pay/chores/init.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "btrt/file.h"
+#include "btrt/run_error.h"
+#include "btrt/util.h"
+#include "pay/chores/company_files.h"
+#include "pay/settings.h"
+#include "shared/company_record.h"
+#include "shared/deposit_record.h"
+#include "shared/employee_record.h"
+#include "shared/payroll_record.h"
+
+namespace bt::pay {
+namespace {
+
+constexpr const char* employee_file = "EMPLOYEE.DAT";
+constexpr const char* payroll_file = "PAYROLL.DAT";
+constexpr const char* company_file = "COMPANY.DAT";
+constexpr const char* deposit_file = "DEPOSIT.DAT";
+constexpr const char* print_folder = "print";
+
+constexpr const char* settings_head =
+    R"(# Company settings of BRISKTALLY. Fill in your company below: its name,
+# address and identification numbers, its state's unemployment and
+# disability rates, and the names of its deductions. Every setting is shown
+# with its standard value for 1991; a setting left out takes that value.
+# Texts are plain ASCII, between double quotes.
+
+[company]
+)";
+
+constexpr const char* settings_rest = R"(address1 = ""                # street address
+address2 = ""                # second address line, empty when none
+city = ""                    # in capitals: the city tax rules compare names exactly ("NEW YORK")
+zip = ""                     # ZIP code
+federal_id = ""              # federal employer identification number
+state_account = ""           # state employer (unemployment insurance) account number
+locality_name = ""           # locality printed on the W-2
+state_option = ""            # "5": each employee's state of residence sets his state tax; "": the company's state
+
+[payroll]
+pay_periods = 52             # company pay frequency: 52, 26, 24, 12, 4, 2, 1 or 365 pay periods a year
+overtime_factor = 1.5        # overtime rate = regular rate x this factor
+minimum_wage = 4.25          # federal minimum wage from 1 April 1991 (3.80 before)
+k401_option = ""             # "1": an employee's 401(K) figure is a percent of gross pay; "": an amount
+negative_net_option = ""     # "1": a negative net pay is left as computed; "": deductions and taxes give way
+rounding_option = ""         # "1": federal tax in whole dollars, "2": state tax, "3": both, "": cents
+# today = "01-15-1991"       # a fixed today's date (MM-DD-YYYY); left out, the clock's date is taken
+# payroll_date = "01-15-1991"  # payroll date the programs offer first; left out, today
+
+[rates]
+ss_employee_rate = 0.062        # social security, employee share (a fraction: 0.062 is 6.2 %)
+ss_employer_rate = 0.062        # social security, employer share (fraction)
+ss_wage_base = 53400            # social security wage base per employee, 1991
+hi_employee_rate = 0.0145       # Medicare, employee share (fraction)
+hi_employer_rate = 0.0145       # Medicare, employer share (fraction)
+hi_wage_base = 125000           # Medicare wage base per employee, 1991
+ui_rate = 0                     # employer's state unemployment insurance rate (percent), from the state's notice
+ui_wage_base = 0                # state unemployment insurance wage base per employee
+sdi_employee_rate = 0           # employee disability insurance (percent of wages), in states that have it
+sdi_wage_base = 0               # employee disability insurance wage base (New York: the yearly maximum, 31.20)
+sdi_employer_rate = 0           # employer disability rate (percent; a rate per hour in "WA")
+sdi_employer_wage_base = 0      # wage limit of the employer disability contribution
+state_rate2 = 0                 # employee unemployment insurance rate (percent), in states that have it
+ui_employee_wage_base = 0       # wage base of the employee unemployment insurance
+
+[names]
+deductions = ["", "", "", "", "", ""]  # names of deductions 1-6, 10 characters at most ("Health Ins")
+deduction_types = ["", "", "", ""]     # deductions 1-4: "1" = the employee's figure is a fraction of gross pay
+extra_pay = ["", ""]                   # captions of the two other earnings ("Bonus")
+
+[printer]
+width = 1              # 1: 80-column printer, 2: wide printer, 3: 80 columns in condensed print
+condensed_code = 15    # character sent to the printer before a wide report
+normal_code = 18       # character sent after it
+device = "file"        # "file": a text file per print job, "pdf": a PDF file, "command": sent to command
+folder = "print"       # folder of the print files, inside the company directory
+# command = ["lp"]     # with device = "command": the program and its arguments
+
+[colours]
+box_colour = 11             # frames of boxes
+box_fill_colour = 1         # inside of boxes that are cleared
+text_colour = 14            # labels, titles and screen identifiers
+value_colour = 15           # values on entry screens
+alert_colour = 12           # error and warning texts
+message_colour = 15         # message boxes
+prompt_colour = 10          # questions and prompts of the reports
+highlight_colour = 15       # highlighted letters and keys
+notice_colour = 13          # one-line notices
+screen_foreground = 7       # normal text (0-15)
+screen_background = 1       # normal background (0-7)
+alt_input_background = 3    # background of input fields when alt_colours = 1 (0-7)
+report_colour = 15          # reports shown on the screen
+bright_colour = 15          # input fields when alt_colours = 1, highlighted report lines (0-15)
+alt_colours = 0             # 1: input fields in bright_colour on alt_input_background
+
+[files]
+employee = "EMPLOYEE.DAT"   # employee file, in the company directory
+payroll = "PAYROLL.DAT"     # payroll file (one record per paycheck)
+company = "COMPANY.DAT"     # company setup file (last check number and date)
+deposit = "DEPOSIT.DAT"     # tax deposit file
+)";
+
+std::string padded(std::string s, std::size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string toml_string(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void check_options(const InitOptions& o) {
+  if (o.name.empty() || o.name.size() > 40)
+    throw ChoreRefused("the company name must be 1 to 40 characters long");
+  for (unsigned char c : o.name)
+    if (c < 32 || c > 126)
+      throw ChoreRefused(
+          "the company name must be plain printable characters "
+          "(letters, digits, punctuation)");
+  if (o.state.size() != 2 || btrt::state_code_check(o.state) == "ER")
+    throw ChoreRefused("\"" + o.state + "\" is not a two-letter state code such as NY");
+}
+
+std::span<const std::uint8_t> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// Four blank setup records; record 4 has no check number and no date yet.
+std::vector<std::uint8_t> company_setup_bytes() {
+  std::vector<std::uint8_t> bytes(4 * CompanyHead::record_length, ' ');
+  CompanyHead head;
+  std::copy_n(bytes.begin() + (CompanyHead::record_number - 1) * CompanyHead::record_length,
+              CompanyHead::size, head.bytes.begin());
+  head.set(CompanyHead::last_check_number, 0.0f);
+  head.set(CompanyHead::last_check_date, "");
+  std::copy(head.bytes.begin(), head.bytes.end(),
+            bytes.begin() + (CompanyHead::record_number - 1) * CompanyHead::record_length);
+  return bytes;
+}
+
+}  // namespace
+
+std::string initial_settings_text(const InitOptions& o) {
+  std::string text = settings_head;
+  text +=
+      padded("name = " + toml_string(o.name), 28) + " # first heading line of reports and stubs\n";
+  text += padded("state = " + toml_string(btrt::state_code_check(o.state)), 28) +
+          " # two-letter state code of the company\n";
+  text += settings_rest;
+  return text;
+}
+
+void init_company(const std::string& dir, const InitOptions& options) {
+  namespace fs = std::filesystem;
+  check_options(options);
+  std::error_code ec;
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+    throw ChoreRefused(dir + " is not a directory");
+  for (const char* name :
+       {settings_file_name, employee_file, payroll_file, company_file, deposit_file}) {
+    if (fs::exists(fs::path(dir) / name, ec))
+      throw ChoreRefused(dir + " already holds a company (" + name +
+                         " is there); nothing was written");
+  }
+  if (!fs::exists(dir, ec)) {
+    fs::create_directories(dir, ec);
+    if (ec) btrt::throw_os_error(ec.value(), "mkdir", dir);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  }
+
+  const std::string base = dir + "/";
+  std::vector<std::string> written;
+  bool made_folder = false;
+  try {
+    for (const char* name : {employee_file, payroll_file, deposit_file}) {
+      written.push_back(base + name);
+      btrt::File::open(base + name, btrt::File::Mode::create).close();
+    }
+    written.push_back(base + company_file);
+    btrt::write_file_atomic(base + company_file, company_setup_bytes());
+    if (!fs::is_directory(base + print_folder, ec)) {
+      fs::create_directory(base + print_folder, ec);
+      if (ec) btrt::throw_os_error(ec.value(), "mkdir", base + print_folder);
+      made_folder = true;
+      fs::permissions(base + print_folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    // The settings come last: a directory without them is no company yet.
+    written.push_back(base + settings_file_name);
+    btrt::write_file_atomic(base + settings_file_name, bytes_of(initial_settings_text(options)));
+  } catch (...) {
+    for (const auto& p : written) fs::remove(p, ec);
+    if (made_folder) fs::remove(base + print_folder, ec);
+    throw;
+  }
+}
+
+}  // namespace bt::pay

@@ -1,0 +1,65 @@
+// Buffered export output through the file layer.
+#include "pay/chores/output_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "btrt/run_error.h"
+
+namespace bt::pay {
+namespace {
+
+constexpr std::size_t buffer_size = 1 << 20;
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path, std::ostream& out) : path_(path) {
+  if (path.empty() || path == "-") {
+    out_ = &out;
+    return;
+  }
+  temp_ = path + ".tmp";
+  // A temporary left by an export that was stopped is simply replaced.
+  ::unlink(temp_.c_str());
+  file_ = btrt::File::open(temp_, btrt::File::Mode::create);
+}
+
+OutputFile::~OutputFile() {
+  if (!out_ && !committed_) {
+    file_.close();
+    ::unlink(temp_.c_str());
+  }
+}
+
+void OutputFile::write(std::string_view text) {
+  buffer_ += text;
+  if (buffer_.size() >= buffer_size) flush();
+}
+
+void OutputFile::flush() {
+  if (out_) {
+    out_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    if (!*out_) btrt::throw_os_error(EIO, "write", "standard output");
+  } else {
+    file_.write_at(
+        written_, std::span(reinterpret_cast<const std::uint8_t*>(buffer_.data()), buffer_.size()));
+    written_ += buffer_.size();
+  }
+  buffer_.clear();
+}
+
+void OutputFile::commit() {
+  flush();
+  if (out_) {
+    out_->flush();
+    if (!*out_) btrt::throw_os_error(EIO, "write", "standard output");
+    return;
+  }
+  file_.sync();
+  file_.close();
+  btrt::rename_file(temp_, path_);
+  committed_ = true;
+}
+
+}  // namespace bt::pay

@@ -1,0 +1,38 @@
+// Where an export goes: standard output, or a file that appears whole or not
+// at all. The file is written as a temporary beside it and renamed into place
+// by commit(); an export that fails half-way leaves the old file alone.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "btrt/file.h"
+
+namespace bt::pay {
+
+class OutputFile {
+ public:
+  // path empty or "-": standard output (out).
+  OutputFile(const std::string& path, std::ostream& out);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void write(std::string_view text);
+  // Flushes; a file is synced and renamed over path.
+  void commit();
+
+ private:
+  void flush();
+
+  std::string path_, temp_;
+  std::ostream* out_ = nullptr;
+  btrt::File file_;
+  std::uint64_t written_ = 0;
+  std::string buffer_;
+  bool committed_ = false;
+};
+
+}  // namespace bt::pay

@@ -1,0 +1,348 @@
+// The command line, defined once with CLI11: `pay --help` and every
+// command's --help come from these definitions. Each command opens the
+// company through its settings, does its work and maps what happened onto
+// the exit statuses.
+#include "pay/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+#include "btrt/file.h"
+#include "btrt/run_error.h"
+#include "btrt/util.h"
+#include "pay/calc.h"
+#include "pay/chores/check.h"
+#include "pay/chores/company_files.h"
+#include "pay/chores/deposits.h"
+#include "pay/chores/employees.h"
+#include "pay/chores/init.h"
+#include "pay/chores/output_file.h"
+#include "pay/chores/payroll_export.h"
+#include "pay/company_lock.h"
+#include "pay/demo.h"
+#include "pay/settings.h"
+#include "shared/block_store.h"
+
+namespace bt::pay {
+namespace {
+
+struct Choices {
+  std::string company;
+  std::string dir;
+  std::string file;
+  bool replace = false;
+  InitOptions init;
+  std::string date;
+  int month = 0;
+  int quarter = 0;
+  bool year = false;
+  bool all = false;
+};
+
+std::string read_input(const std::string& path) {
+  if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+  auto bytes = btrt::read_whole_file(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string source_name(const std::string& path) {
+  return path == "-" ? "standard input" : path;
+}
+
+std::string records(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// A command's work, with its failures turned into messages and statuses.
+int guarded(std::ostream& err, const std::function<int()>& work) {
+  try {
+    return work();
+  } catch (const SettingsError& e) {
+    err << "pay: " << e.what() << "\n";
+    return exit_usage;
+  } catch (const CompanyInUse& e) {
+    err << "pay: " << e.what() << " Nothing was changed.\n";
+    return exit_company_in_use;
+  } catch (const std::exception& e) {
+    err << "pay: " << e.what() << "\n";
+    return exit_failed;
+  }
+}
+
+int import_command(const Choices& c, bool deposits, std::ostream& out, std::ostream& err) {
+  return guarded(err, [&] {
+    const CompanyFiles files = company_files(c.dir);
+    const std::string text = read_input(c.file);
+    // No run of the package may write the file while it is replaced.
+    CompanyLock lock = CompanyLock::take(files.dir);
+    const ImportMode mode = c.replace ? ImportMode::replace : ImportMode::update;
+    ImportSummary s = deposits ? import_deposits(files, text, source_name(c.file), mode)
+                               : import_employees(files, text, source_name(c.file), mode);
+    const std::string& target = deposits ? files.deposit : files.employee;
+    out << target << ": " << records(s.updated + s.added, "row", "rows") << " imported ("
+        << s.updated << " updated, " << s.added << " new); the file holds "
+        << records(s.records, "record", "records") << ".\n";
+    return exit_ok;
+  });
+}
+
+// An export never takes the place of the company's own files.
+void refuse_company_file(const CompanyFiles& files, const std::string& path) {
+  if (path.empty() || path == "-") return;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(path, ec);
+  for (const std::string& own : {files.employee, files.payroll, files.company, files.deposit,
+                                 files.dir + "/" + settings_file_name}) {
+    if (target == fs::weakly_canonical(own, ec))
+      throw ChoreRefused(path + " is a file of the company itself; export into another file");
+  }
+}
+
+template <typename Export>
+int export_command(const Choices& c, const char* what, std::ostream& out, std::ostream& err,
+                   Export&& run_export) {
+  return guarded(err, [&] {
+    const CompanyFiles files = company_files(c.dir);
+    refuse_company_file(files, c.file);
+    OutputFile file(c.file, out);
+    std::int64_t n = run_export(files, file);
+    if (!c.file.empty() && c.file != "-")
+      out << std::to_string(n) << " " << what << " written to " << c.file << ".\n";
+    return exit_ok;
+  });
+}
+
+void add_dir(CLI::App* cmd, Choices& c) {
+  cmd->add_option("DIR", c.dir, "the company directory")->required()->type_name("");
+}
+
+// Help texts broken into lines of at most 78 characters.
+std::string wrapped(const std::string& text) {
+  std::string out, line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > 78) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return out + line;
+}
+
+std::string columns_note(const std::vector<Column>& columns) {
+  return "Columns: " + column_names(columns) + ".";
+}
+
+}  // namespace
+
+int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu, std::ostream& out,
+                     std::ostream& err) {
+  Choices c;
+  CLI::App app{wrapped("BRISKTALLY payroll for the 1991 tax year. Without a command, shows the "
+                       "main menu for the company in DIR: the directory given with --company, "
+                       "else $" +
+                       std::string(company_env) +
+                       ", else the current directory. The company's settings are DIR/" +
+                       settings_file_name + ".") +
+                   "\n",
+               "pay"};
+  app.require_subcommand(0, 1);
+  app.add_option("--company", c.company, "the company directory of the main menu")
+      ->type_name("DIR");
+  app.footer("Each command tells more with: pay COMMAND --help");
+
+  CLI::App* demo = app.add_subcommand("demo", "write a demo company into a new directory");
+  add_dir(demo, c);
+
+  CLI::App* init =
+      app.add_subcommand("init", "set up a new company: commented settings, empty files");
+  add_dir(init, c);
+  init->add_option("--name", c.init.name, "the company name (up to 40 characters)")
+      ->capture_default_str();
+  init->add_option("--state", c.init.state, "the company's two-letter state code")
+      ->capture_default_str();
+
+  const std::string employee_columns_note = columns_note(employee_columns());
+  CLI::App* import_employees_cmd =
+      app.add_subcommand("import-employees", "import employees from a CSV file");
+  add_dir(import_employees_cmd, c);
+  import_employees_cmd->add_option("FILE", c.file, "the CSV file (UTF-8); - for standard input")
+      ->required()
+      ->type_name("");
+  import_employees_cmd->add_flag(
+      "--replace", c.replace,
+      "rebuild the employee file from the rows alone (default: rows replace the records of "
+      "their employee_number, rows without one are added)");
+  import_employees_cmd->footer(wrapped(employee_columns_note +
+                                       " Required: last_name, pay_frequency, status. Nothing is "
+                                       "written when any row is bad."));
+
+  CLI::App* export_employees_cmd =
+      app.add_subcommand("export-employees", "write the employees as CSV");
+  add_dir(export_employees_cmd, c);
+  export_employees_cmd->add_option("FILE", c.file, "the CSV file (default: standard output)")
+      ->type_name("");
+  export_employees_cmd->footer(wrapped(
+      employee_columns_note +
+      " The same columns as the import, so that an export imports back to the identical file."));
+
+  CLI::App* export_payroll_cmd =
+      app.add_subcommand("export-payroll", "write the paychecks of a period as CSV");
+  add_dir(export_payroll_cmd, c);
+  export_payroll_cmd->add_option("FILE", c.file, "the CSV file (default: standard output)")
+      ->type_name("");
+  auto* date = export_payroll_cmd->add_option("--date", c.date, "the paychecks of one payroll date")
+                   ->type_name("MM-DD-YYYY")
+                   ->check(CLI::Validator(
+                       [](std::string& v) -> std::string {
+                         std::string d = btrt::normalise_date(v);
+                         if (d.empty()) return "expected a date MM-DD-YYYY, not \"" + v + "\"";
+                         v = d;
+                         return "";
+                       },
+                       ""));
+  auto* month = export_payroll_cmd->add_option("--month", c.month, "the paychecks of a month")
+                    ->type_name("M")
+                    ->check(CLI::Range(1, 12));
+  auto* quarter =
+      export_payroll_cmd->add_option("--quarter", c.quarter, "the paychecks of a quarter")
+          ->type_name("Q")
+          ->check(CLI::Range(1, 4));
+  auto* year =
+      export_payroll_cmd->add_flag("--year", c.year, "every paycheck of the year (the default)");
+  date->excludes(month)->excludes(quarter)->excludes(year);
+  month->excludes(quarter)->excludes(year);
+  quarter->excludes(year);
+  export_payroll_cmd->add_flag("--all", c.all, "deleted paychecks too");
+  export_payroll_cmd->footer(wrapped(
+      columns_note(payroll_columns()) +
+      " Amounts in dollars and cents; hours, pieces, rates, weeks and check numbers as stored."));
+
+  CLI::App* export_deposits_cmd =
+      app.add_subcommand("export-deposits", "write the tax deposits as CSV");
+  add_dir(export_deposits_cmd, c);
+  export_deposits_cmd->add_option("FILE", c.file, "the CSV file (default: standard output)")
+      ->type_name("");
+  export_deposits_cmd->footer(wrapped(columns_note(deposit_columns())));
+
+  CLI::App* import_deposits_cmd =
+      app.add_subcommand("import-deposits", "import tax deposits from a CSV file");
+  add_dir(import_deposits_cmd, c);
+  import_deposits_cmd->add_option("FILE", c.file, "the CSV file (UTF-8); - for standard input")
+      ->required()
+      ->type_name("");
+  import_deposits_cmd->add_flag(
+      "--replace", c.replace,
+      "rebuild the deposit file from the rows alone (default: rows replace the records of "
+      "their record_number, rows without one are added)");
+  import_deposits_cmd->footer(wrapped(columns_note(deposit_columns()) +
+                                      " Required: amount, kind, quarter. Nothing is written when "
+                                      "any row is bad."));
+
+  CLI::App* check_cmd =
+      app.add_subcommand("check", "report damage in the data files, changing nothing");
+  add_dir(check_cmd, c);
+  check_cmd->footer(wrapped(
+      "Reports record counts, lengths that are not whole records, paychecks of employee numbers "
+      "outside the employee file, check dates that are not MM-DD-YYYY, amounts that are not "
+      "numbers or infinite, and totals that do not add up from their parts to the cent. Exit "
+      "status: 0 clean, 1 findings, 2 a file cannot be read."));
+
+  // The calculator reads its own arguments.
+  CLI::App* calc = app.add_subcommand("calc", "the paycheck calculator: JSON lines in and out");
+  calc->prefix_command();
+  calc->set_help_flag();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int status = app.exit(e, out, err);
+    return status == 0 ? exit_ok : exit_usage;
+  }
+
+  if (app.get_subcommands().empty()) {
+    if (app.count("--company") && c.company.empty()) {
+      err << "pay: --company needs a directory\n";
+      return exit_usage;
+    }
+    return run_menu(app.count("--company") ? std::optional<std::string>(c.company) : std::nullopt);
+  }
+  if (app.count("--company")) {
+    err << "pay: --company is for the main menu; a command names its company directory itself\n"
+           "Run with --help for more information.\n";
+    return exit_usage;
+  }
+
+  if (*demo) {
+    return guarded(err, [&] {
+      write_demo_company(c.dir);
+      out << "The demo company is in " << c.dir << ". Start it with: pay --company " << c.dir
+          << "\n";
+      return exit_ok;
+    });
+  }
+  if (*init) {
+    return guarded(err, [&] {
+      init_company(c.dir, c.init);
+      out << "A new company is in " << c.dir << ". Fill in " << c.dir << "/" << settings_file_name
+          << " (name, address, state rates, deduction names),\nthen import the employees: pay "
+             "import-employees "
+          << c.dir << " FILE.csv\n";
+      return exit_ok;
+    });
+  }
+  if (*import_employees_cmd) return import_command(c, false, out, err);
+  if (*import_deposits_cmd) return import_command(c, true, out, err);
+  if (*export_employees_cmd)
+    return export_command(c, "employees", out, err, [](const CompanyFiles& f, OutputFile& o) {
+      return export_employees(f, o);
+    });
+  if (*export_deposits_cmd)
+    return export_command(c, "deposits", out, err, [](const CompanyFiles& f, OutputFile& o) {
+      return export_deposits(f, o);
+    });
+  if (*export_payroll_cmd) {
+    PayrollPeriod p;
+    if (!c.date.empty()) {
+      p.kind = PayrollPeriod::Kind::date;
+      p.date = c.date;
+    } else if (c.month) {
+      p.kind = PayrollPeriod::Kind::month;
+      p.number = c.month;
+    } else if (c.quarter) {
+      p.kind = PayrollPeriod::Kind::quarter;
+      p.number = c.quarter;
+    }
+    p.include_deleted = c.all;
+    return export_command(c, "paychecks", out, err, [&](const CompanyFiles& f, OutputFile& o) {
+      return export_payroll(f, p, o);
+    });
+  }
+  if (*check_cmd) {
+    return guarded(err, [&] {
+      CheckReport report = check_company(company_files(c.dir));
+      print_check_report(report, out);
+      return report.status();
+    });
+  }
+  if (*calc) {
+    std::vector<std::string> args = {argc > 0 ? argv[0] : "pay", "calc"};
+    for (const auto& a : calc->remaining()) args.push_back(a);
+    std::vector<char*> raw;
+    for (auto& a : args) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    return calc_main(static_cast<int>(args.size()), raw.data());
+  }
+  return exit_usage;
+}
+
+}  // namespace bt::pay

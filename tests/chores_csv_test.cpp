@@ -1,0 +1,64 @@
+// CSV as spreadsheets write it: the line each row starts on (through quoted
+// line breaks, CRLF and blank lines), a byte order mark, and quoting on the
+// way out.
+#include <gtest/gtest.h>
+
+#include "pay/chores/csv.h"
+
+namespace bt::pay {
+namespace {
+
+TEST(ChoresCsv, RowsKnowTheLineTheyStartOn) {
+  auto rows = parse_csv(
+      "\xEF\xBB\xBF"
+      "a,b\r\n"
+      "\r\n"
+      "\"x, y\",\"two\nlines\"\r\n"
+      "  blank around  ,\"  kept  \"\n"
+      ",,\n"
+      "\"say \"\"hi\"\"\",last");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].line, 1u);
+  EXPECT_EQ(rows[0].cells, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(rows[1].line, 3u);
+  EXPECT_EQ(rows[1].cells, (std::vector<std::string>{"x, y", "two\nlines"}));
+  EXPECT_EQ(rows[2].line, 5u);
+  EXPECT_EQ(rows[2].cells, (std::vector<std::string>{"blank around", "  kept  "}));
+  // The row of empty values is skipped like a blank line.
+  EXPECT_EQ(rows[3].line, 7u);
+  EXPECT_EQ(rows[3].cells, (std::vector<std::string>{"say \"hi\"", "last"}));
+}
+
+TEST(ChoresCsv, BrokenQuotesNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a,b\n1,2\n\"open,3\n4,5\n", "line 3: a quoted value is not closed"},
+      {"a,b\n1,x\"y\n", "line 2: a quote inside a value that does not begin with one"},
+      {"a,b\n\"1\"x,2\n", "line 2: a quote inside a value"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse_csv(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const CsvError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, std::string(c.message).size()), c.message)
+          << c.text;
+    }
+  }
+}
+
+TEST(ChoresCsv, FieldsAreQuotedOnlyWhenTheyMustBe) {
+  EXPECT_EQ(csv_line({"plain", "a,b", "say \"hi\"", " lead", "two\nlines", ""}),
+            "plain,\"a,b\",\"say \"\"hi\"\"\",\" lead\",\"two\nlines\",\n");
+  // What goes out reads back as it was.
+  std::vector<std::string> values = {"x", "a,b", "q\"q", " lead", "trail ", "l1\r\nl2"};
+  auto rows = parse_csv(csv_line(values));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].cells, values);
+}
+
+}  // namespace
+}  // namespace bt::pay

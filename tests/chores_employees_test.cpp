@@ -1,0 +1,286 @@
+// Employee import and export: quoted values and UTF-8 names, every kind of
+// bad value refused with its line and column and nothing written, the round
+// trip to the identical file, and --replace against the default update.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "chores_test_util.h"
+#include "pay/chores/employees.h"
+#include "shared/employee_record.h"
+
+namespace bt::pay::test {
+namespace {
+
+using E = EmployeeRecord;
+
+std::string padded(std::string s, std::size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+class EmployeesTest : public ChoresTest {
+ protected:
+  ImportSummary import(const std::string& csv, ImportMode mode = ImportMode::update) {
+    return import_employees(files, csv, "staff.csv", mode);
+  }
+  // The refusal's message; fails the test when the import went through.
+  std::string refusal(const std::string& csv, ImportMode mode = ImportMode::update) {
+    try {
+      import(csv, mode);
+    } catch (const ChoreRefused& e) {
+      return e.what();
+    }
+    ADD_FAILURE() << "import was not refused:\n" << csv;
+    return "";
+  }
+  E record(std::int64_t n) {
+    EmployeeFile f = EmployeeFile::open(files.employee, btrt::File::Mode::read_only);
+    return f.read(n);
+  }
+  std::int64_t count() {
+    return EmployeeFile::open(files.employee, btrt::File::Mode::read_only).count();
+  }
+  // Gives every record of the employee file maintenance bytes of its own.
+  void mark_maintenance_bytes() {
+    auto bytes = bt::test::bytes_of(files.employee);
+    for (std::size_t r = 0; r < bytes.size() / E::size; ++r)
+      for (std::size_t off : {156u, 159u, 228u, 231u, 246u, 263u, 311u})
+        bytes[r * E::size + off] = static_cast<std::uint8_t>(0xA0 + r);
+    bt::test::write_bytes(files.employee, bytes);
+  }
+};
+
+constexpr const char* quoted_and_utf8 =
+    "last_name,first_name,street_address,city,state_code,regular_rate,pay_frequency,status\n"
+    "\"M\xC3\xBCller, Jr.\",Zo\xC3\xAB,\"12 \"\"Old\"\" Mill Road\",NEW YORK,ny,12.50,52,1\r\n"
+    "Smith,John,\"1 Main St,\nApt 2\",BROOKLYN,NY,10,26,1\n";
+
+TEST_F(EmployeesTest, QuotedCommasQuotesAndUtf8NamesAreStoredInThePcCharacterSet) {
+  make_company();
+  // A line break inside quotes reaches the text check, which refuses it on the row's line.
+  std::string msg = refusal(quoted_and_utf8);
+  EXPECT_NE(
+      msg.find("staff.csv line 3, column street_address: \"1 Main St,\nApt 2\" holds a line break"),
+      std::string::npos)
+      << msg;
+
+  std::string csv = quoted_and_utf8;
+  csv.replace(csv.find(",\nApt 2"), 7, ", Apt 2");
+  ImportSummary s = import(csv);
+  EXPECT_EQ(s.added, 2);
+  EXPECT_EQ(s.records, 2);
+  E r = record(1);
+  EXPECT_EQ(r.get(E::employee_number), 1);
+  EXPECT_EQ(r.get(E::last_name), padded("M\x81ller, Jr.", 25));  // u with diaeresis is byte 0x81
+  EXPECT_EQ(r.get(E::first_name), padded("Zo\x89", 15));         // e with diaeresis is 0x89
+  EXPECT_EQ(r.get(E::street_address), padded("12 \"Old\" Mill Road", 25));
+  EXPECT_EQ(r.get(E::state_code), "NY");
+  EXPECT_FLOAT_EQ(r.get(E::regular_rate), 12.5f);
+  EXPECT_EQ(r.get(E::pay_frequency), 52);
+  // Fields left out are blank or zero, the maintenance bytes zero.
+  EXPECT_EQ(r.get(E::hire_date), "      ");
+  EXPECT_EQ(r.get(E::federal_allowances), 0);
+  EXPECT_EQ(r.bytes[156], 0);
+  EXPECT_EQ(r.bytes[263], 0);
+  EXPECT_EQ(record(2).get(E::street_address), padded("1 Main St, Apt 2", 25));
+  EXPECT_EQ(record(2).get(E::employee_number), 2);
+
+  // Exported, the names come back as UTF-8.
+  std::string out = exported(export_employees);
+  EXPECT_NE(out.find("\"M\xC3\xBCller, Jr.\",Zo\xC3\xAB,,"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"12 \"\"Old\"\" Mill Road\""), std::string::npos) << out;
+}
+
+TEST_F(EmployeesTest, ACharacterOutsideThePcCharacterSetRefusesTheRow) {
+  make_demo();
+  const auto before = bt::test::bytes_of(files.employee);
+  std::string msg = refusal(
+      "last_name,first_name,pay_frequency,status\n"
+      "Nowak,\xC5\x81ukasz,52,1\n"      // L with stroke: not in the set
+      "Price,Euro \xE2\x82\xAC,52,1\n"  // the euro sign: neither
+      "Bad,\xFF\xFE,52,1\n");           // not UTF-8 at all
+  EXPECT_NE(msg.find("staff.csv line 2, column first_name: \"\xC5\x81ukasz\" holds the character "
+                     "\xC5\x81 (U+0141), which the data files cannot store"),
+            std::string::npos)
+      << msg;
+  EXPECT_NE(msg.find("line 3, column first_name"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("(U+20AC)"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("line 4, column first_name: \"\xFF\xFE\" is not UTF-8 text"),
+            std::string::npos)
+      << msg;
+  EXPECT_EQ(bt::test::bytes_of(files.employee), before);
+}
+
+TEST_F(EmployeesTest, ABadRowWritesNothingAndTheMessageNamesLineAndColumn) {
+  make_demo();
+  const auto before = bt::test::bytes_of(files.employee);
+  std::string msg = refusal(
+      "employee_number,last_name,hire_date,pay_frequency,status\n"
+      "1,Caruso,780612,52,1\n"
+      "2,Delgado,13/01/90,52,1\n"
+      "\n"
+      "3,Kowalski,810302,52,Y\n");
+  EXPECT_NE(msg.find("staff.csv line 3, column hire_date: expected a date YYMMDD such as 910115 "
+                     "(or blank), not \"13/01/90\""),
+            std::string::npos)
+      << msg;
+  EXPECT_NE(
+      msg.find("staff.csv line 5, column status: expected one of \"1\", \"0\" or blank, not \"Y\""),
+      std::string::npos)
+      << msg;
+  EXPECT_NE(msg.find("Nothing was imported: " + files.employee + " is unchanged."),
+            std::string::npos);
+  EXPECT_EQ(bt::test::bytes_of(files.employee), before);
+  EXPECT_FALSE(std::filesystem::exists(files.employee + ".tmp"));
+}
+
+TEST_F(EmployeesTest, EveryFieldChecksItsValues) {
+  make_company();
+  struct Case {
+    const char* column;
+    const char* value;
+    const char* why;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"middle_initial", "JQ", "\"JQ\" is 2 characters long; middle_initial holds 1"},
+      {"last_name", "Abcdefghijklmnopqrstuvwxyz", "is 26 characters long; last_name holds 25"},
+      {"state_code", "XX", "expected a two-letter state code such as NY (or blank)"},
+      {"state_code", "pr", ""},
+      {"pay_frequency", "0", "expected one of 52, 26, 24, 12, 4, 2, 1, 365 or 360, not \"0\""},
+      {"pay_frequency", "360", ""},
+      {"federal_allowances", "100", "expected a whole number from 0 to 99"},
+      {"state_allowances", "1.5", "expected a whole number from 0 to 99"},
+      {"federal_allowances", "-1", "expected a whole number from 0 to 99"},
+      {"regular_rate", "-1", "expected a number that is not negative"},
+      {"regular_rate", "12,50", "expected a number such as 12.50"},
+      {"regular_rate", "nan", "expected a number such as 12.50"},
+      {"annual_salary", "1e12", "expected a number of at most 9999999"},
+      {"deduction4", "0.05", ""},
+      {"birth_date", "910230", "expected a date YYMMDD"},
+      {"birth_date", "9101", "expected a date YYMMDD"},
+      {"birth_date", "920229", ""},
+      {"termination_date", "000000", ""},
+      {"unemployment_code", "4", "expected one of \"0\", \"1\", \"2\", \"3\" or blank"},
+      {"fica_exemption", "Y", "expected one of \"0\", \"1\" or blank"},
+      {"federal_marital_status", "m", "expected one of \"M\", \"S\" or blank"},
+      {"state_filing_status", "ab", "expected one capital letter (or blank)"},
+      {"termination_reason", "7",
+       "expected one of \"1\", \"2\", \"3\", \"4\", \"5\", \"6\" or blank"},
+      {"education_level", "8", "or blank, not \"8\""},
+      {"employee_number", "0", "expected a whole number from 1 to 32767 (or blank)"},
+      {"employee_number", "40000", "expected a whole number from 1 to 32767 (or blank)"},
+  };
+  for (const auto& c : cases) {
+    const bool last_name = std::string(c.column) == "last_name";
+    std::string csv = std::string(last_name ? "" : "last_name,") + c.column +
+                      ",pay_frequency,status\n" + (last_name ? "" : "Smith,") + "\"" + c.value +
+                      "\"," + (std::string(c.column) == "pay_frequency" ? "" : "52,") + "1\n";
+    if (std::string(c.column) == "pay_frequency")
+      csv = "last_name,pay_frequency,status\nSmith," + std::string(c.value) + ",1\n";
+    if (*c.why == 0) {
+      EXPECT_NO_THROW(import(csv, ImportMode::replace)) << c.column << "=" << c.value;
+      continue;
+    }
+    std::string msg = refusal(csv);
+    EXPECT_NE(msg.find(std::string("line 2, column ") + c.column + ": "), std::string::npos)
+        << c.column << ": " << msg;
+    EXPECT_NE(msg.find(c.why), std::string::npos) << c.column << "=" << c.value << ": " << msg;
+  }
+}
+
+TEST_F(EmployeesTest, AWrongHeaderOrRowShapeIsRefused) {
+  make_company();
+  struct Case {
+    const char* csv;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "staff.csv is empty: it needs a header row naming the columns."},
+      {"last_name,pay_frequency,status\n", "staff.csv has a header but no rows."},
+      {"last_name,salary,pay_frequency,status\nSmith,1,52,1\n",
+       "staff.csv line 1: \"salary\" is not a column here (the columns are employee_number, "
+       "last_name, first_name,"},
+      {"last_name,pay_frequency\nSmith,52\n", "staff.csv line 1: the column status is missing"},
+      {"last_name,status,pay_frequency,status\nSmith,1,52,1\n",
+       "line 1: the column status is there twice"},
+      {"last_name,pay_frequency,status\nSmith,52\n",
+       "staff.csv line 2: 2 values, but the header has 3 columns"},
+      {"last_name,pay_frequency,status\n\"Smith,52,1\n",
+       "staff.csv line 2: a quoted value is not closed"},
+      {"last_name,pay_frequency,status\nSm\"ith,52,1\n",
+       "staff.csv line 2: a quote inside a value that does not begin with one"},
+      {"employee_number,last_name,pay_frequency,status\n4,Smith,52,1\n\n4,Jones,52,1\n",
+       "staff.csv line 4, column employee_number: number 4 is on line 2 already"},
+  };
+  for (const auto& c : cases) {
+    std::string msg = refusal(c.csv);
+    EXPECT_NE(msg.find(c.why), std::string::npos) << msg;
+  }
+  EXPECT_EQ(std::filesystem::file_size(files.employee), 0u);
+}
+
+TEST_F(EmployeesTest, ExportThenImportGivesTheIdenticalFile) {
+  make_demo();
+  mark_maintenance_bytes();
+  const auto original = bt::test::bytes_of(files.employee);
+  const std::string csv = exported(export_employees);
+
+  for (ImportMode mode : {ImportMode::update, ImportMode::replace}) {
+    ImportSummary s = import(csv, mode);
+    EXPECT_EQ(s.updated, 12);
+    EXPECT_EQ(s.added, 0);
+    EXPECT_EQ(bt::test::bytes_of(files.employee), original);
+  }
+  // The header is every field once, in record order.
+  std::string header;
+  for (const auto& c : employee_columns()) header += (header.empty() ? "" : ",") + c.name;
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), header);
+}
+
+TEST_F(EmployeesTest, UpdateKeepsTheOtherRecordsAndReplaceKeepsOnlyTheRows) {
+  make_demo();
+  mark_maintenance_bytes();
+  const auto original = bt::test::bytes_of(files.employee);
+  const std::string csv =
+      "employee_number,last_name,first_name,pay_frequency,status\n"
+      "2,Delgado-Ruiz,Maria,52,1\n"
+      ",Newman,Alfred,26,1\n";
+
+  ImportSummary s = import(csv);
+  EXPECT_EQ(s.updated, 1);
+  EXPECT_EQ(s.added, 1);
+  ASSERT_EQ(count(), 13);
+  auto now = bt::test::bytes_of(files.employee);
+  // Records 1 and 3 to 12 are untouched; record 2 has the new name and keeps
+  // the bytes of the maintenance program; the new record 13 has zeros there.
+  for (std::size_t n : {1u, 3u, 12u})
+    EXPECT_TRUE(std::equal(original.begin() + (n - 1) * E::size, original.begin() + n * E::size,
+                           now.begin() + (n - 1) * E::size))
+        << "record " << n;
+  E two = record(2);
+  EXPECT_EQ(two.get(E::last_name), padded("Delgado-Ruiz", 25));
+  EXPECT_EQ(two.get(E::city), padded("", 25));  // a column left out is blank
+  EXPECT_EQ(two.bytes[156], 0xA1);
+  EXPECT_EQ(two.bytes[311], 0xA1);
+  E thirteen = record(13);
+  EXPECT_EQ(thirteen.get(E::last_name), padded("Newman", 25));
+  EXPECT_EQ(thirteen.get(E::employee_number), 13);
+  EXPECT_EQ(thirteen.bytes[228], 0);
+
+  bt::test::write_bytes(files.employee, original);
+  s = import(csv, ImportMode::replace);
+  EXPECT_EQ(s.updated, 1);
+  EXPECT_EQ(s.added, 1);
+  ASSERT_EQ(count(), 3);
+  EXPECT_TRUE(record(1).is_empty());  // the gap before number 2
+  EXPECT_EQ(record(1).bytes[156], 0);
+  EXPECT_EQ(record(2).get(E::last_name), padded("Delgado-Ruiz", 25));
+  EXPECT_EQ(record(2).bytes[231], 0xA1);
+  // The unnumbered row is a new employee, whoever had number 3 before.
+  EXPECT_EQ(record(3).get(E::last_name), padded("Newman", 25));
+  EXPECT_EQ(record(3).bytes[231], 0);
+}
+
+}  // namespace
+}  // namespace bt::pay::test

@@ -1,0 +1,90 @@
+// Payroll export: every field with its record number, amounts in cents, the
+// period options, and deleted paychecks left out unless asked for.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "chores_test_util.h"
+#include "pay/chores/csv.h"
+#include "pay/chores/payroll_export.h"
+#include "pay/chores/sample_company.h"
+#include "shared/payroll_record.h"
+
+namespace bt::pay::test {
+namespace {
+
+using P = PayrollRecord;
+using K = PayrollPeriod::Kind;
+
+class PayrollExportTest : public ChoresTest {
+ protected:
+  void SetUp() override {
+    // Paychecks of 01-04, 01-11, 01-18, 01-25 and 02-01-1991 for 3 employees.
+    write_sample_company(dir, 3, 5);
+    files = company_files(dir);
+  }
+  std::vector<CsvRow> rows(const PayrollPeriod& p) {
+    std::ostringstream out;
+    OutputFile o("", out);
+    export_payroll(files, p, o);
+    return parse_csv(out.str());
+  }
+  std::vector<std::string> numbers(const PayrollPeriod& p) {
+    std::vector<std::string> n;
+    auto r = rows(p);
+    for (std::size_t i = 1; i < r.size(); ++i) n.push_back(r[i].cells[0]);
+    return n;
+  }
+};
+
+TEST_F(PayrollExportTest, EveryFieldWithAmountsInCents) {
+  auto r = rows(PayrollPeriod{});
+  ASSERT_EQ(r.size(), 16u);
+  std::map<std::string, std::string> first;
+  for (std::size_t k = 0; k < r[0].cells.size(); ++k) first[r[0].cells[k]] = r[1].cells[k];
+  EXPECT_EQ(r[0].cells.size(), 51u);
+  EXPECT_EQ(r[0].cells.front(), "record_number");
+  EXPECT_EQ(r[0].cells.back(), "reserved_text");
+  const std::map<std::string, std::string> expected = {
+      {"record_number", "1"},       {"employee_record_number", "1"},
+      {"check_date", "01-04-1991"}, {"social_security_number", "900-00-0001"},
+      {"check_written", "Y"},       {"regular_hours", "40"},
+      {"overtime_hours", "1"},      {"regular_rate", "5.5"},
+      {"overtime_rate", "8.25"},    {"regular_pay", "220.00"},
+      {"overtime_pay", "8.25"},     {"gross_pay", "228.25"},
+      {"federal_tax", "27.39"},     {"employee_sdi", "0.60"},
+      {"total_taxes", "54.58"},     {"deduction1", "10.00"},
+      {"net_pay", "163.67"},        {"tips", "0.00"},
+      {"weeks_worked", "1"},        {"check_number", "0"},
+      {"state_code", "NY"},         {"pay_periods", "52"},
+      {"reserved_text", ""},
+  };
+  for (const auto& [column, value] : expected) EXPECT_EQ(first[column], value) << column;
+}
+
+TEST_F(PayrollExportTest, APeriodChoosesItsPaychecks) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(numbers({K::date, "01-11-1991", 0, false}), (V{"4", "5", "6"}));
+  EXPECT_EQ(numbers({K::month, "", 2, false}), (V{"13", "14", "15"}));
+  EXPECT_EQ(numbers({K::quarter, "", 1, false}).size(), 15u);
+  EXPECT_TRUE(numbers({K::quarter, "", 2, false}).empty());
+  EXPECT_TRUE(numbers({K::date, "01-12-1991", 0, false}).empty());
+}
+
+TEST_F(PayrollExportTest, DeletedPaychecksOnlyWithAll) {
+  {
+    PayrollFile f = PayrollFile::open(files.payroll, btrt::File::Mode::read_write);
+    P r = f.read(2);
+    r.mark_deleted(P::deleted_from_menu);
+    f.write(2, r);
+  }
+  EXPECT_EQ(numbers({}).size(), 14u);
+  EXPECT_EQ(numbers({K::month, "", 1, false}).size(), 11u);
+  auto all = rows({K::year, "", 0, true});
+  ASSERT_EQ(all.size(), 16u);
+  EXPECT_EQ(all[2].cells[2], "13-13-91");
+  EXPECT_EQ(all[2].cells[1], "1");
+}
+
+}  // namespace
+}  // namespace bt::pay::test
