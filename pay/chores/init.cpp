@@ -96,7 +96,7 @@ notice_colour = 13          # one-line notices
 screen_foreground = 7       # normal text (0-15)
 screen_background = 1       # normal background (0-7)
 alt_input_background = 3    # background of input fields when alt_colours = 1 (0-7)
-report_colour = 15          # reports shown on the screen
+report_colour = 7           # reports shown on the screen
 bright_colour = 15          # input fields when alt_colours = 1, highlighted report lines (0-15)
 alt_colours = 0             # 1: input fields in bright_colour on alt_input_background
 
