@@ -1,9 +1,13 @@
-// The compute-payroll menu with its status lines.
+// The compute-payroll menu with its status lines, and what its choices run.
 #include "compute/btcp.h"
 
 #include "btrt/screen.h"
 #include "btrt/util.h"
+#include "compute/entry.h"
+#include "compute/payroll_delete.h"
+#include "compute/paycheck.h"
 #include "compute/state/withholding.h"
+#include "shared/report_channel.h"
 
 namespace bt::btcp {
 namespace {
@@ -29,18 +33,38 @@ Outcome run(Context& ctx) {
   if (common_startup(b, "BTCP") != Start::run) return Outcome::start_fresh();
   const std::int16_t company_pay_periods = b.pay_periods > 0 ? b.pay_periods : std::int16_t{52};
   int position = 0;
-  return menu_loop(ctx, [&]() -> std::optional<Outcome> {
+  auto once = [&]() -> std::optional<Outcome> {
     b.pay_periods = company_pay_periods;
+    const std::string company_state = b.company_state;
     fill_texts(b, company_pay_periods);
     ctx.ui.cls();
     btrt::text_table_lines(ctx.ui, b.text_table, 13, 16, 23, b.colours.text_colour);
     std::string choice = btrt::menu(ctx.ui, b.text_table, 9, "C.0.0", position, b.version);
     b.key = choice;
+    if (choice == "\x1b" || choice == "E" || choice == "X") b.pay_periods = company_pay_periods;
     if (choice == "\x1b") return Outcome::hand_over("PAY");
-    if (int k = chosen_entry(choice, b.text_table, 7, 9)) not_available(ctx, item_label(b.text_table[k]));
-    else if (choice == "%") not_available(ctx, "Record deletion");
+    const EntryStart start{company_pay_periods, company_state};
+    switch (chosen_entry(choice, b.text_table, 7, 9)) {
+      case 7:
+        run_entry(ctx, entry_mode::process, start);
+        break;
+      case 8:
+        run_entry(ctx, entry_mode::modify, start);
+        break;
+      case 9:
+        delete_payroll_file(ctx);
+        break;
+      default:
+        if (choice == "%") delete_payroll_record(ctx);
+        break;
+    }
     return std::nullopt;
-  });
+  };
+  // A printout cut short by an error is dropped, not printed half.
+  auto after_error = [&] {
+    if (ctx.report_channel) ctx.report_channel->abandon();
+  };
+  return menu_loop(ctx, once, after_error);
 }
 
 }  // namespace bt::btcp
