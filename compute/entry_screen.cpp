@@ -242,8 +242,8 @@ class EntryScreen {
 
   // PgUp and PgDn in field 1: the next (step 1) or previous (step -1)
   // paycheck of an active employee, the deleted ones passed over. The one
-  // left is written as it stands, so nothing typed is lost; from now on it
-  // is a stored paycheck like any other.
+  // left is written as it stands when it was changed, so nothing typed is
+  // lost; from now on it is a stored paycheck like any other.
   bool move(int step) {
     const std::int64_t count = s_.payroll.count();
     for (std::int64_t n = number_ + step; n >= 1 && n <= count; n += step) {
@@ -251,8 +251,10 @@ class EntryScreen {
       const int e = r.get(P::employee_record_number);
       if (r.is_deleted() || e < 1 || e > s_.employee_count) continue;
       if (s_.employees.read(e).get(E::status) != "1") continue;
-      r_ = with_summary(r_);
-      write_durably();
+      if (!(s_.payroll.read(number_) == r_)) {
+        r_ = with_summary(r_);
+        write_durably();
+      }
       if (created_ && s_.mode != entry_mode::modify) s_.ytd.set_mark(employee_);
       const int mode = s_.mode == entry_mode::modify ? entry_mode::modify
                        : s_.employees.read(e).get(E::pay_frequency) == 360
