@@ -4,8 +4,8 @@
 #include "btrt/screen.h"
 #include "btrt/util.h"
 #include "compute/entry.h"
-#include "compute/payroll_delete.h"
 #include "compute/paycheck.h"
+#include "compute/payroll_delete.h"
 #include "compute/state/withholding.h"
 #include "shared/report_channel.h"
 

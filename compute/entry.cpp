@@ -26,9 +26,13 @@ constexpr int page_lines = 18;  // paycheck selection rows 6 to 23
 constexpr std::string_view paycheck_keys =
     " Cursor: <Up> <Dn> <Home> <End> <PgDn>          Select: <ENTER>        <Esc>ape ";
 
-float cents(double amount) { return static_cast<float>(btrt::round_cents(amount)); }
+float cents(double amount) {
+  return static_cast<float>(btrt::round_cents(amount));
+}
 
-bool active(const EmployeeRecord& e) { return e.get(E::status) == "1"; }
+bool active(const EmployeeRecord& e) {
+  return e.get(E::status) == "1";
+}
 
 // The new paycheck of employee n: rates and standing deductions from his
 // record, everything entered or computed 0.
@@ -191,8 +195,7 @@ void write_last_check_date(const SharedBlock& b) {
 
 }  // namespace
 
-EntrySession::EntrySession(Context& c, int m, const EntryStart& s)
-    : ctx(c), mode(m), start(s) {
+EntrySession::EntrySession(Context& c, int m, const EntryStart& s) : ctx(c), mode(m), start(s) {
   employees = EmployeeFile::open(c.block.employee_file_name);
   employee_count = static_cast<int>(std::min<std::int64_t>(employees.count(), 32767));
   ytd = YearToDateTables(employee_count);

@@ -18,9 +18,15 @@ using K = FieldKind;
 constexpr int left_column_last = 16;
 constexpr int middle_column_last = 26;
 
-int column_of(int f) { return f <= left_column_last ? 0 : f <= middle_column_last ? 1 : 2; }
-int first_of(int column) { return column == 0 ? 1 : column == 1 ? 17 : 27; }
-int last_of(int column) { return column == 0 ? 16 : column == 1 ? 26 : 36; }
+int column_of(int f) {
+  return f <= left_column_last ? 0 : f <= middle_column_last ? 1 : 2;
+}
+int first_of(int column) {
+  return column == 0 ? 1 : column == 1 ? 17 : 27;
+}
+int last_of(int column) {
+  return column == 0 ? 16 : column == 1 ? 26 : 36;
+}
 
 // The stopping field of column nearest to row; the upper one of two as near.
 int nearest_in(int column, int row, int mode) {
@@ -34,14 +40,16 @@ int nearest_in(int column, int row, int mode) {
 }
 
 std::string right_aligned(const std::string& text, int width) {
-  if (static_cast<int>(text.size()) >= width) return text.substr(0, static_cast<std::size_t>(width));
+  if (static_cast<int>(text.size()) >= width)
+    return text.substr(0, static_cast<std::size_t>(width));
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
 
 // A user-named caption with its colon, right-aligned to end at column end.
 void caption_ending_at(btrt::Ui& ui, const std::string& name, int row, int end, int colour) {
   std::string text = name.substr(0, static_cast<std::size_t>(btrt::trimmed_length(name))) + ":";
-  if (static_cast<int>(text.size()) > end) text = text.substr(text.size() - static_cast<std::size_t>(end));
+  if (static_cast<int>(text.size()) > end)
+    text = text.substr(text.size() - static_cast<std::size_t>(end));
   btrt::text_at(ui, text, row, end - static_cast<int>(text.size()) + 1, colour);
 }
 
@@ -189,7 +197,8 @@ void draw_entry_labels(btrt::Ui& ui, const SharedBlock& b, int mode, const std::
   const std::array<const std::string*, 6> deductions{&b.deduction_name1, &b.deduction_name2,
                                                      &b.deduction_name3, &b.deduction_name4,
                                                      &b.deduction_name5, &b.deduction_name6};
-  for (int k = 0; k < 6; ++k) caption_ending_at(ui, *deductions[static_cast<std::size_t>(k)], 5 + k, 68, t);
+  for (int k = 0; k < 6; ++k)
+    caption_ending_at(ui, *deductions[static_cast<std::size_t>(k)], 5 + k, 68, t);
   const std::string rule(3, static_cast<char>(196));
   at(rule + " Advanced " + rule, 12, 63);
   at("Wages:", 13, 63);

@@ -24,11 +24,15 @@ struct EntryField {
 constexpr int field_count = 36;
 // Fields 1 to 36 at index 0 to 35.
 extern const std::array<EntryField, field_count> entry_fields;
-inline const EntryField& entry_field(int f) { return entry_fields[static_cast<std::size_t>(f - 1)]; }
+inline const EntryField& entry_field(int f) {
+  return entry_fields[static_cast<std::size_t>(f - 1)];
+}
 
 // Enter computes in the pay fields: the hours, pay items and plans (1-12)
 // and the rates (17-19).
-constexpr bool computes_on_enter(int f) { return (f >= 1 && f <= 12) || (f >= 17 && f <= 19); }
+constexpr bool computes_on_enter(int f) {
+  return (f >= 1 && f <= 12) || (f >= 17 && f <= 19);
+}
 
 // Whether the movement keys stop at field f in entry mode mode: a new
 // paycheck skips what it took from the employee record.

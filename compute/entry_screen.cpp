@@ -33,7 +33,8 @@ class RowMessage {
   explicit RowMessage(btrt::Ui& ui) : ui_(ui) {}
   void show(std::string_view text, int col, int colour) {
     restore();
-    for (int c = 1; c <= btrt::screen_cols; ++c) saved_[static_cast<std::size_t>(c - 1)] = ui_.term.at(row, c);
+    for (int c = 1; c <= btrt::screen_cols; ++c)
+      saved_[static_cast<std::size_t>(c - 1)] = ui_.term.at(row, c);
     shown_ = true;
     btrt::text_at(ui_, text, row, col, colour);
   }
@@ -68,8 +69,8 @@ class EntryScreen {
     for (;;) {
       const EntryField& field = entry_field(f);
       std::string text = refused ? again : field_text(r_, f);
-      const int code = btrt::field_editor(ui_, text, field.row, field.col, field.width,
-                                          btrt::field_mode::text);
+      const int code =
+          btrt::field_editor(ui_, text, field.row, field.col, field.width, btrt::field_mode::text);
       message_.restore();
       refused = false;
       if (code != key::esc && !store(f, text)) {
@@ -256,10 +257,9 @@ class EntryScreen {
         write_durably();
       }
       if (created_ && s_.mode != entry_mode::modify) s_.ytd.set_mark(employee_);
-      const int mode = s_.mode == entry_mode::modify ? entry_mode::modify
-                       : s_.employees.read(e).get(E::pay_frequency) == 360
-                           ? entry_mode::process_360
-                           : entry_mode::process;
+      const int mode = s_.mode == entry_mode::modify                       ? entry_mode::modify
+                       : s_.employees.read(e).get(E::pay_frequency) == 360 ? entry_mode::process_360
+                                                                           : entry_mode::process;
       load(n, mode, false);
       return true;
     }
@@ -270,38 +270,35 @@ class EntryScreen {
   bool leave(bool save) {
     if (save) saved_ = true;
     PayrollRecord summary = with_summary(r_);
-    const double hours =
-        static_cast<double>(r_.get(P::regular_hours)) + r_.get(P::overtime_hours);
+    const double hours = static_cast<double>(r_.get(P::regular_hours)) + r_.get(P::overtime_hours);
     if (hours > 0 && summary.get(P::gross_pay) / hours < b_.minimum_wage) {
       if (ask({"Compute gross pay divided by total hours",
-                            "is less than minimum wage.  Press <Esc>ape  ",
-                            "to exit or any other key to modify...."}) != key::esc)
+               "is less than minimum wage.  Press <Esc>ape  ",
+               "to exit or any other key to modify...."}) != key::esc)
         return false;
     }
     if (r_.get(P::advance_tips) > r_.get(P::tips)) {
       if (ask({"Advance tips exceed tips earned. ", "Press <Esc>ape to exit or any",
-                            "other key to modify tips...."}) != key::esc)
+               "other key to modify tips...."}) != key::esc)
         return false;
     }
     r_ = summary;
     write_durably();
     if (!computed_) {
-      if (ask({"Warning, you did not press <ENTER>",
-                            "in the compute box to compute taxes.  ",
-                            "Press <Esc>ape now to exit or any", "other key to compute taxes...."}) !=
-          key::esc)
+      if (ask({"Warning, you did not press <ENTER>", "in the compute box to compute taxes.  ",
+               "Press <Esc>ape now to exit or any", "other key to compute taxes...."}) != key::esc)
         return false;
     }
     if (mode_ == entry_mode::modify) saved_ = true;
     while (!saved_) {
       const int k = ask({"Record has not been saved.  ", "Press <F2> now to save or",
-                                      "press <Esc>ape to exit...."});
+                         "press <Esc>ape to exit...."});
       if (k == key::f2) {
         saved_ = true;
       } else if (k == key::esc) {
-        const int sure = ask({"Are you sure you want to exit without",
-                                           "saving this record?  <Esc>ape to exit  ",
-                                           "or press <F2> to save....  "});
+        const int sure =
+            ask({"Are you sure you want to exit without", "saving this record?  <Esc>ape to exit  ",
+                 "or press <F2> to save....  "});
         if (sure == key::esc) {
           r_.mark_deleted(PayrollRecord::deleted_on_screen);
           write_durably();
@@ -310,8 +307,8 @@ class EntryScreen {
         if (sure == key::f2) saved_ = true;
       }
     }
-    const int k = ask({"Press <F10> to print stub  ", "on plain paper or any",
-                                    "other key to continue...."});
+    const int k =
+        ask({"Press <F10> to print stub  ", "on plain paper or any", "other key to continue...."});
     if (k == key::f10) print_stub(s_.ctx, s_.payroll, number_, s_.employees);
     if (mode_ != entry_mode::modify) s_.ytd.set_mark(employee_);
     return true;

@@ -47,7 +47,9 @@ class StubLines {
   int column_ = 0;
 };
 
-bool shown(float amount) { return amount >= 0.01f; }
+bool shown(float amount) {
+  return amount >= 0.01f;
+}
 
 }  // namespace
 
@@ -88,11 +90,11 @@ std::string stub_text(const PayrollRecord& r, const EmployeeRecord& e, SharedBlo
   out.put(hours_line("", "", "Pieces:", r.get(P::pieces), "Piece Rate: ", r.get(P::piece_rate)));
   out.end();
   out.end();
-  out.put(pay_line("Annual Salary", annual, "Tips:", r.get(P::tips), "Reg. Wage:",
-                   r.get(P::regular_pay)));
+  out.put(pay_line("Annual Salary", annual, "Tips:", r.get(P::tips),
+                   "Reg. Wage:", r.get(P::regular_pay)));
   out.end();
-  out.put(pay_line("P.Per. Salary:", r.get(P::salary), b.extra_pay_name1,
-                   r.get(P::other_earnings1), "OT Pay:", r.get(P::overtime_pay)));
+  out.put(pay_line("P.Per. Salary:", r.get(P::salary), b.extra_pay_name1, r.get(P::other_earnings1),
+                   "OT Pay:", r.get(P::overtime_pay)));
   out.end();
   out.at(27);
   out.put(pay_line(b.extra_pay_name2, r.get(P::other_earnings2), "Piece:", r.get(P::piece_pay)));
@@ -119,13 +121,13 @@ std::string stub_text(const PayrollRecord& r, const EmployeeRecord& e, SharedBlo
     const char* extra;
     float extra_amount;
   };
-  const double fica = static_cast<double>(r.get(P::social_security_withheld)) +
-                      r.get(P::medicare_withheld);
+  const double fica =
+      static_cast<double>(r.get(P::social_security_withheld)) + r.get(P::medicare_withheld);
   const std::array<Row, 6> rows{{
       {"Federal Tax:", r.get(P::federal_tax), b.deduction_name1, r.get(P::deduction1),
        "Adv Wages pd:", r.get(P::advance_wages)},
-      {"FICA:", fica, b.deduction_name2, r.get(P::deduction2), "Adv Tips pd:",
-       r.get(P::advance_tips)},
+      {"FICA:", fica, b.deduction_name2, r.get(P::deduction2),
+       "Adv Tips pd:", r.get(P::advance_tips)},
       {"State Tax:", r.get(P::state_tax), b.deduction_name3, r.get(P::deduction3),
        "Cafeteria Plan:", r.get(P::cafeteria_plan)},
       {"Local Tax:", r.get(P::local_tax), b.deduction_name4, r.get(P::deduction4), "401(K)",
@@ -142,8 +144,8 @@ std::string stub_text(const PayrollRecord& r, const EmployeeRecord& e, SharedBlo
     out.end();
   }
   out.at(53);
-  out.put(deduction_line("Tot Deductions", static_cast<double>(r.get(P::total_deductions)) +
-                                               r.get(P::total_taxes)));
+  out.put(deduction_line("Tot Deductions",
+                         static_cast<double>(r.get(P::total_deductions)) + r.get(P::total_taxes)));
   out.end();
   if (shown(r.get(P::fringe_benefits)))
     out.put(long_caption_pair("Fringe Benefits:", r.get(P::fringe_benefits)));
@@ -155,8 +157,8 @@ std::string stub_text(const PayrollRecord& r, const EmployeeRecord& e, SharedBlo
   if (shown(r.get(P::meals_furnished)))
     out.put(long_caption_pair("Meals Furnished:", r.get(P::meals_furnished)));
   out.at(53);
-  out.put(deduction_line("Net Pay:", static_cast<double>(r.get(P::net_pay)) +
-                                         r.get(P::non_taxable_pay)));
+  out.put(deduction_line("Net Pay:",
+                         static_cast<double>(r.get(P::net_pay)) + r.get(P::non_taxable_pay)));
   out.text() += '\f';
   return std::move(out.text());
 }

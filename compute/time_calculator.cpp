@@ -71,7 +71,8 @@ float time_calculator(btrt::Ui& ui, const btrt::Colours& c) {
       btrt::text_at(ui, "Worked: " + format_using(" ##.##       ##.##", {period, cumulative}), 16,
                     3, c.value_colour);
       values.fill("00");
-      for (const ClockField& g : clock_fields) btrt::text_at(ui, "00", g.row, g.col, c.value_colour);
+      for (const ClockField& g : clock_fields)
+        btrt::text_at(ui, "00", g.row, g.col, c.value_colour);
       i = 0;
     } else if (code == key::up || code == key::down) {
       i = (i + 2) % 4;

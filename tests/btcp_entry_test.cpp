@@ -64,8 +64,10 @@ PayrollRecord fresh(const SharedBlock& b, const EmployeeRecord& e, int n, std::i
 // What Enter in the compute box leaves: the pay, then the computation.
 PayrollRecord computed(PayrollRecord r, const EmployeeRecord& e, SharedBlock b,
                        const YearToDate& ytd, int mode) {
-  const float regular = static_cast<float>(btrt::round_cents(r.get(P::regular_hours) * r.get(P::regular_rate)));
-  const float overtime = static_cast<float>(btrt::round_cents(r.get(P::overtime_hours) * r.get(P::overtime_rate)));
+  const float regular =
+      static_cast<float>(btrt::round_cents(r.get(P::regular_hours) * r.get(P::regular_rate)));
+  const float overtime =
+      static_cast<float>(btrt::round_cents(r.get(P::overtime_hours) * r.get(P::overtime_rate)));
   r.set(P::regular_pay, regular);
   r.set(P::overtime_pay, overtime);
   r.set(P::piece_pay, 0.0f);
@@ -81,19 +83,29 @@ void expect_same_paycheck(const PayrollRecord& actual, const PayrollRecord& expe
     const char* name;
     SingleField f;
   };
-  for (auto [name, f] : std::vector<Named>{
-           {"regular hours", P::regular_hours}, {"overtime hours", P::overtime_hours},
-           {"regular rate", P::regular_rate},   {"overtime rate", P::overtime_rate},
-           {"salary", P::salary},               {"medicare", P::medicare_withheld},
-           {"federal", P::federal_tax},         {"state", P::state_tax},
-           {"social security", P::social_security_withheld},
-           {"sdi", P::employee_sdi},            {"local", P::local_tax},
-           {"ui", P::employee_ui},              {"eic", P::advance_eic},
-           {"deduction 1", P::deduction1},      {"deduction 4", P::deduction4},
-           {"401(K)", P::k401_plan},            {"weeks", P::weeks_worked},
-           {"gross", P::gross_pay},             {"regular pay", P::regular_pay},
-           {"overtime pay", P::overtime_pay},   {"total taxes", P::total_taxes},
-           {"total deductions", P::total_deductions}, {"net", P::net_pay}})
+  for (auto [name, f] : std::vector<Named>{{"regular hours", P::regular_hours},
+                                           {"overtime hours", P::overtime_hours},
+                                           {"regular rate", P::regular_rate},
+                                           {"overtime rate", P::overtime_rate},
+                                           {"salary", P::salary},
+                                           {"medicare", P::medicare_withheld},
+                                           {"federal", P::federal_tax},
+                                           {"state", P::state_tax},
+                                           {"social security", P::social_security_withheld},
+                                           {"sdi", P::employee_sdi},
+                                           {"local", P::local_tax},
+                                           {"ui", P::employee_ui},
+                                           {"eic", P::advance_eic},
+                                           {"deduction 1", P::deduction1},
+                                           {"deduction 4", P::deduction4},
+                                           {"401(K)", P::k401_plan},
+                                           {"weeks", P::weeks_worked},
+                                           {"gross", P::gross_pay},
+                                           {"regular pay", P::regular_pay},
+                                           {"overtime pay", P::overtime_pay},
+                                           {"total taxes", P::total_taxes},
+                                           {"total deductions", P::total_deductions},
+                                           {"net", P::net_pay}})
     EXPECT_EQ(actual.get(f), expected.get(f)) << name;
   EXPECT_EQ(actual, expected) << "some byte differs";
 }
@@ -185,7 +197,8 @@ TEST(BtcpEntry, LeavingQuestionsAndTheirAnswers) {
            {"minimum wage", "P{Enter}{Down}{Enter}80{Enter}{F2}x{F2}{Esc}{Enter}{Esc}{Esc}",
             "is less than minimum wage.  Press <Esc>ape", "Record has not been saved.", true},
            // Advance tips above tips.
-           {"tips", "P{Enter}{Enter}40{Enter}{Tab}{Tab}{Down}{Down}{Down}5{F2}x{F2}{Esc}{Enter}{Esc}{Esc}",
+           {"tips",
+            "P{Enter}{Enter}40{Enter}{Tab}{Tab}{Down}{Down}{Down}5{F2}x{F2}{Esc}{Enter}{Esc}{Esc}",
             "Advance tips exceed tips earned.", "minimum wage", true},
        }) {
     PayDay c;
@@ -221,7 +234,8 @@ TEST(BtcpEntry, ModifyPayrollRecomputesWithoutTheSaveQuestion) {
   ASSERT_EQ(week.get(P::social_security_withheld), 0.0f);
   c.payroll({earlier, week});
 
-  EXPECT_EQ(c.run("M{Enter}{Enter}45{Enter}{Esc}{Enter}{Esc}{Esc}{Esc}"), Outcome::hand_over("PAY"));
+  EXPECT_EQ(c.run("M{Enter}{Enter}45{Enter}{Esc}{Enter}{Esc}{Esc}{Esc}"),
+            Outcome::hand_over("PAY"));
   EXPECT_EQ(c.term.last_with("Record has not been saved."), "");
   EXPECT_EQ(c.term.last_with("Warning, you did not"), "");
   EXPECT_NE(c.term.last_with("Press <F10> to print stub"), "");
@@ -252,7 +266,8 @@ TEST(BtcpEntry, ModifySelectionPagesAndLastItem) {
   c.run("M{Enter}{PgDn}{PgDn}{PgUp}{Esc}{Esc}{Esc}");
   ASSERT_GE(c.term.seen.size(), 5u);
   const std::string& first = c.term.seen[2];
-  EXPECT_EQ(btrt::test::line(first, 4), "           Select Employee                  Date: 01/08/1991");
+  EXPECT_EQ(btrt::test::line(first, 4),
+            "           Select Employee                  Date: 01/08/1991");
   EXPECT_EQ(btrt::test::line(first, 5).substr(44), "Brisk Tool & Die");
   EXPECT_EQ(btrt::test::line(first, 6), "  1    Abbott, Ann B");
   EXPECT_EQ(btrt::test::line(first, 7), "  2    Zimmer, Carl");
@@ -302,11 +317,11 @@ TEST(BtcpEntry, CheckNumberStateDateAndWeeksValidation) {
   c.b.pay_periods = 26;
   const std::string keys =
       "P{Enter}{Enter}"
-      "{Up}{Up}{Up}{Up}32100{Enter}"  // check number refused: "0" to edit again
-      "32099{Down}"                    // the highest number
-      "0{Down}"                        // date: value 0 keeps it
-      "2.5{Down}"                      // weeks: halves to even
-      "zz{Down}tx{Down}"               // state refused, then taken upper-cased
+      "{Up}{Up}{Up}{Up}32100{Enter}"               // check number refused: "0" to edit again
+      "32099{Down}"                                // the highest number
+      "0{Down}"                                    // date: value 0 keeps it
+      "2.5{Down}"                                  // weeks: halves to even
+      "zz{Down}tx{Down}"                           // state refused, then taken upper-cased
       "{Up}{Up}{Up}13/32/91{Enter}1/22/91{Enter}"  // date refused, then taken
       "{Esc}{Esc}{F2}{Enter}{Esc}{Esc}";
   EXPECT_EQ(c.run(keys), Outcome::hand_over("PAY"));

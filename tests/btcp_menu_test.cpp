@@ -67,7 +67,8 @@ TEST(BtcpMenu, DeleteOneRecordTwiceLeavesTheSamePattern) {
   EXPECT_EQ(records[0], paycheck(1, "01-08-1991", 100));
   EXPECT_EQ(records[2], paycheck(1, "01-15-1991", 300));
   const std::string screen = c.term.last_with("This routine deletes a record.");
-  EXPECT_EQ(btrt::test::line(screen, 1), "This routine deletes a record.  Press ENTER for the menu.");
+  EXPECT_EQ(btrt::test::line(screen, 1),
+            "This routine deletes a record.  Press ENTER for the menu.");
   EXPECT_EQ(btrt::test::line(screen, 8).substr(0, 15), "Record Number: ");
   EXPECT_GE(c.syncs, 2);
 }
@@ -77,19 +78,25 @@ TEST(BtcpMenu, DeleteOneRecordRefusesWhatIsNotThere) {
     const char* typed;
     bool notice;
   };
-  for (auto k : std::vector<Case>{{"", false}, {"0", false}, {"-3", false}, {"abc", false},
-                                  {"4", true}, {"99999", true}}) {
+  for (auto k : std::vector<Case>{{"", false},
+                                  {"0", false},
+                                  {"-3", false},
+                                  {"abc", false},
+                                  {"4", true},
+                                  {"99999", true}}) {
     Company c;
     c.payroll({paycheck(1, "01-08-1991", 100), paycheck(2, "01-08-1991", 200),
                paycheck(1, "01-15-1991", 300)});
     const auto before = bt::test::bytes_of(c.b.payroll_file_name);
-    std::string keys = "%" + std::string(k.typed) + "{Enter}" + (k.notice ? "{Enter}" : "") + "{Esc}";
+    std::string keys =
+        "%" + std::string(k.typed) + "{Enter}" + (k.notice ? "{Enter}" : "") + "{Esc}";
     EXPECT_EQ(c.run(keys), Outcome::hand_over("PAY")) << k.typed;
     EXPECT_EQ(bt::test::bytes_of(c.b.payroll_file_name), before) << k.typed;
     const std::string notice = c.term.last_with("There is no record");
     EXPECT_EQ(!notice.empty(), k.notice) << k.typed;
     if (k.notice) {
-      EXPECT_NE(notice.find("the payroll file holds 3 records.  Press any key."), std::string::npos);
+      EXPECT_NE(notice.find("the payroll file holds 3 records.  Press any key."),
+                std::string::npos);
     }
   }
 }

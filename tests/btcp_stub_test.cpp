@@ -96,7 +96,8 @@ TEST(BtcpStub, AnnualSalaryOfTheRecordUnlessWithinADollar) {
     const std::string shown = k.shown;
     EXPECT_NE(text.find("Annual Salary" + std::string(11 - shown.size(), ' ') + shown),
               std::string::npos)
-        << k.shown << "\n" << text;
+        << k.shown << "\n"
+        << text;
   }
 }
 

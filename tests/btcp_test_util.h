@@ -17,11 +17,11 @@
 #include "btrt/printer.h"
 #include "btrt/virtual_terminal.h"
 #include "compute/btcp.h"
+#include "screen_test_util.h"
 #include "shared/company_record.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
 #include "shared/report_channel.h"
-#include "screen_test_util.h"
 #include "test_util.h"
 
 namespace bt::btcp::test {
@@ -53,8 +53,8 @@ struct WatchingTerminal : btrt::VirtualTerminal {
   }
 };
 
-inline EmployeeRecord employee(const char* first, const char* initial, const char* last,
-                               float rate, std::int16_t frequency = 52) {
+inline EmployeeRecord employee(const char* first, const char* initial, const char* last, float rate,
+                               std::int16_t frequency = 52) {
   EmployeeRecord e = EmployeeRecord::blank();
   e.set(E::first_name, first);
   e.set(E::middle_initial, initial);
@@ -98,11 +98,13 @@ struct Company {
 
   void employees(const std::vector<EmployeeRecord>& list) {
     EmployeeFile f = EmployeeFile::open(b.employee_file_name);
-    for (std::size_t i = 0; i < list.size(); ++i) f.write(static_cast<std::int64_t>(i) + 1, list[i]);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      f.write(static_cast<std::int64_t>(i) + 1, list[i]);
   }
   void payroll(const std::vector<PayrollRecord>& list) {
     PayrollFile f = PayrollFile::open(b.payroll_file_name);
-    for (std::size_t i = 0; i < list.size(); ++i) f.write(static_cast<std::int64_t>(i) + 1, list[i]);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      f.write(static_cast<std::int64_t>(i) + 1, list[i]);
   }
   std::vector<PayrollRecord> paychecks() {
     std::vector<PayrollRecord> out;

@@ -30,7 +30,8 @@ struct OnTheScreen : Company {
 };
 
 TEST(BtcpTimeCalculator, TwoPeriodsGiveTheRegularHours) {
-  const std::string periods = "P{Enter}{Enter}{F3}8{Tab}00{Tab}12{Tab}00{Enter}1{Tab}00{Tab}5{Tab}00{Enter}";
+  const std::string periods =
+      "P{Enter}{Enter}{F3}8{Tab}00{Tab}12{Tab}00{Enter}1{Tab}00{Tab}5{Tab}00{Enter}";
   {
     OnTheScreen c;
     EXPECT_THROW(c.run(periods), btrt::ScriptExhausted);
@@ -58,7 +59,9 @@ TEST(BtcpTimeCalculator, HourAboveTwelveAndMinuteAboveFiftyNineAreEditedAgain) {
     const char* keys;
     int col;
   };
-  for (auto k : std::vector<Case>{{"13{Tab}", 15}, {"{Tab}60{Tab}", 18}, {"{Down}13{Enter}", 15},
+  for (auto k : std::vector<Case>{{"13{Tab}", 15},
+                                  {"{Tab}60{Tab}", 18},
+                                  {"{Down}13{Enter}", 15},
                                   {"12{Tab}59{Tab}", 15}}) {
     OnTheScreen c;
     EXPECT_THROW(c.run(std::string("P{Enter}{Enter}{F3}") + k.keys), btrt::ScriptExhausted);
