@@ -222,17 +222,10 @@ std::int16_t employee_pay_periods(std::int16_t code, std::int16_t company_pay_pe
 
 YearToDate year_to_date_except(PayrollFile& payroll, int employee, std::string_view payroll_date,
                                std::int64_t left_out) {
-  YearToDateTables one(std::max(employee, 0));
-  const std::int64_t count = payroll.count();
-  for (std::int64_t n = 1; n <= count; ++n) {
-    if (n == left_out) continue;
-    const PayrollRecord r = payroll.read(n);
-    if (r.is_deleted() || r.get(P::employee_record_number) != employee) continue;
-    if (std::string_view(r.get(P::check_date)).compare(payroll_date) > 0) continue;
-    one.add(employee, r.get(P::gross_pay), r.get(P::cafeteria_plan), r.get(P::fringe_benefits),
-            r.get(P::social_security_withheld), r.get(P::medicare_withheld));
-  }
-  return one.of(employee);
+  // The same chunked pass as Process Payroll, so a full year's file is read
+  // in large pieces; only this employee's entry is kept.
+  if (employee < 1) return {};
+  return year_to_date_pass(payroll.path(), employee, payroll_date, left_out).of(employee);
 }
 
 void run_entry(Context& ctx, int mode, const EntryStart& start) {

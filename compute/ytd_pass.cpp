@@ -59,7 +59,8 @@ void YearToDateTables::add(int employee, float gross, float cafeteria, float fri
 }
 
 YearToDateTables year_to_date_pass(btrt::File& payroll, int employee_count,
-                                   std::string_view payroll_date, std::size_t chunk_records) {
+                                   std::string_view payroll_date, std::size_t chunk_records,
+                                   std::int64_t left_out) {
   YearToDateTables tables(employee_count);
   const std::int64_t count = record_count(payroll.length(), PayrollRecord::size);
   chunk_records = std::max<std::size_t>(chunk_records, 1);
@@ -84,6 +85,7 @@ YearToDateTables year_to_date_pass(btrt::File& payroll, int employee_count,
     }
 
     for (std::size_t i = 0; i < records; ++i) {
+      if (done + static_cast<std::int64_t>(i) + 1 == left_out) continue;
       const PayrollRecord& r = chunk[i];
       const std::string_view date = check_date_of(r);
       if (month_of(r, date) == 13) continue;
@@ -104,10 +106,10 @@ YearToDateTables year_to_date_pass(btrt::File& payroll, int employee_count,
 }
 
 YearToDateTables year_to_date_pass(const std::string& payroll_path, int employee_count,
-                                   std::string_view payroll_date) {
+                                   std::string_view payroll_date, std::int64_t left_out) {
   if (!btrt::file_exists(payroll_path)) return YearToDateTables(employee_count);
   btrt::File f = btrt::File::open(payroll_path, btrt::File::Mode::read_only);
-  return year_to_date_pass(f, employee_count, payroll_date);
+  return year_to_date_pass(f, employee_count, payroll_date, pass_chunk_records, left_out);
 }
 
 bool quarterly_reports_due(std::string_view payroll_date) {

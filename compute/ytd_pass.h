@@ -60,14 +60,16 @@ constexpr std::size_t pass_chunk_records = 4096;
 
 // The pass over records 1..count of an open payroll file (count = its length
 // / 213, rounded): deleted records, records of no employee and records whose
-// check date text sorts after payroll_date are skipped.
+// check date text sorts after payroll_date are skipped, and so is record
+// left_out (the paycheck being modified; 0 = none).
 YearToDateTables year_to_date_pass(btrt::File& payroll, int employee_count,
                                    std::string_view payroll_date,
-                                   std::size_t chunk_records = pass_chunk_records);
+                                   std::size_t chunk_records = pass_chunk_records,
+                                   std::int64_t left_out = 0);
 // The same by file name; a payroll file that does not exist yet holds no
 // paychecks.
 YearToDateTables year_to_date_pass(const std::string& payroll_path, int employee_count,
-                                   std::string_view payroll_date);
+                                   std::string_view payroll_date, std::int64_t left_out = 0);
 
 // Whether the payroll date's month (1, 4, 7, 10) calls for the quarterly
 // reports notice.

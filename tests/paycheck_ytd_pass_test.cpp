@@ -87,6 +87,18 @@ TEST(YearToDatePass, SumsEachEmployeeUpToThePayrollDate) {
   }
 }
 
+TEST(YearToDatePass, LeavesOutThePaycheckBeingModified) {
+  TempDir dir;
+  const std::string path = dir.file("PAYROLL.DAT");
+  write_file(path, year_so_far());
+  // Record 4 is employee 1's paycheck of 01-11-1991: without it only the
+  // first week counts, and the mark of that date goes with it.
+  const YearToDateTables t = year_to_date_pass(path, 3, "01-11-1991", 4);
+  EXPECT_DOUBLE_EQ(t.of(1).gross, 500);
+  EXPECT_FALSE(t.marked(1));
+  EXPECT_DOUBLE_EQ(t.of(3).gross, 1000.25);
+}
+
 TEST(YearToDatePass, DatesCompareAsText) {
   TempDir dir;
   const std::string path = dir.file("PAYROLL.DAT");
