@@ -94,15 +94,25 @@ std::size_t File::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
 
 void File::write_at(std::uint64_t offset, std::span<const std::uint8_t> data) {
   check_fault(FileOp::write, path_, "write");
+  // A disk that fills up part-way through a write past the end takes only
+  // some of the bytes: the file goes back to its old length, so that no
+  // part of a record is left behind.
+  struct stat st {};
+  const bool known = ::fstat(fd_, &st) == 0;
   std::size_t done = 0;
+  auto fail = [&](int os_error) {
+    if (known && offset + done > static_cast<std::uint64_t>(st.st_size))
+      (void)::ftruncate(fd_, st.st_size);
+    throw_os_error(os_error, "write", path_);
+  };
   while (done < data.size()) {
     ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
                          static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw_os_error(errno, "write", path_);
+      fail(errno);
     }
-    if (n == 0) throw_os_error(ENOSPC, "write", path_);
+    if (n == 0) fail(ENOSPC);
     done += static_cast<std::size_t>(n);
   }
 }

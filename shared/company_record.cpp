@@ -1,6 +1,8 @@
 // Read-modify-write of company setup record 4.
 #include "shared/company_record.h"
 
+#include <filesystem>
+
 #include "btrt/file.h"
 
 namespace bt {
@@ -12,8 +14,12 @@ constexpr std::uint64_t head_offset =
 }  // namespace
 
 CompanyHead read_company_head(const std::string& path) {
-  btrt::File f = btrt::File::open(path, btrt::File::Mode::create);
   CompanyHead head;
+  // Reading needs no write access (a read-only disk) and creates nothing:
+  // a missing file reads as zeros, as an empty one does.
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return head;
+  btrt::File f = btrt::File::open(path, btrt::File::Mode::read_only);
   f.read_at(head_offset, head.bytes);
   return head;
 }
