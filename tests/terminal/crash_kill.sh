@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Crash safety in a real terminal: the real btcp (through pay) and btck on a
+# demo company, killed with SIGKILL at random moments while a paycheck is
+# saved, a payroll record is deleted or a check run writes its checks. After
+# every kill each data file must be a whole number of records, every payroll
+# record its old bytes or a whole new version of them, company record 4
+# whole, `pay check` must find nothing, and the next `pay` start must reach
+# its menu (the shared block file loads or is refused cleanly).
+#
+#   crash_kill.sh BIN_DIR [SEED]     (the seed of a failed run replays it)
+set -u
+bin=${1:?usage: crash_kill.sh BIN_DIR [SEED]}
+seed=${2:-19910115}
+command -v tmux >/dev/null || { echo "tmux not found: skipped"; exit 0; }
+command -v python3 >/dev/null || { echo "python3 not found: skipped"; exit 0; }
+
+kills=15
+RANDOM=$seed
+echo "crash_kill: seed $seed (replay: crash_kill.sh BIN_DIR $seed)"
+
+sock=crash-$$
+work=$(mktemp -d)
+co=$work/co
+t() { tmux -L "$sock" "$@"; }
+cleanup() { t kill-server 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+deadline=$((SECONDS + 60))
+
+round=0
+what=""
+fail() {
+  echo "FAIL (seed $seed, kill $round, $what): $*"
+  echo "--- error output ---"; cat "$work/stderr.txt" 2>/dev/null
+  echo "--- screen ---"
+  t capture-pane -p -t pay 2>/dev/null
+  exit 1
+}
+
+# wait_for TEXT: the screen shows TEXT within 5 seconds.
+wait_for() {
+  for _ in $(seq 50); do
+    t capture-pane -p -t pay 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "screen never showed: $1"
+}
+keys() { t send-keys -t pay "$@"; }
+
+# Starts pay on the company in a new session; the pane's process is pay and,
+# after the hand-over (an exec), the program it started.
+start_pay() {
+  t kill-session -t pay 2>/dev/null
+  t new-session -d -s pay -x 80 -y 25 "exec env TERM=xterm-256color $bin/pay --company $co 2>$work/stderr.txt" \; set-window-option -t pay remain-on-exit on
+  wait_for "BRISKTALLY PAYROLL"
+}
+
+# kill_program NAME: SIGKILL to the pane's process once it is bin/NAME,
+# after a random 0-79 ms.
+kill_program() {
+  local pid exe
+  pid=$(t list-panes -t pay -F '#{pane_pid}' 2>/dev/null | head -1)
+  sleep "0.0$(printf '%02d' $((RANDOM % 80)))"
+  exe=$(readlink "/proc/$pid/exe" 2>/dev/null)
+  hit="it had ended"
+  if [ "$exe" = "$bin/$1" ]; then
+    kill -KILL "$pid" 2>/dev/null && hit="killed"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+  else
+    t kill-session -t pay 2>/dev/null  # already back in pay, or gone
+  fi
+  t kill-session -t pay 2>/dev/null
+}
+
+# The programs run from a copy of their own, so that a rebuild of the tree
+# during the run cannot change them and no other test's programs are hit.
+mkdir "$work/bin"
+for p in pay btcp btck btrp btqr btsm btmg; do
+  cp "$bin/$p" "$work/bin/" || fail "copying $p"
+done
+bin=$work/bin
+
+"$bin/pay" demo "$co" >/dev/null || fail "pay demo"
+
+# 600 paychecks of the payroll date (01-15-1991), 50 for each of the 12
+# employees, whose totals add up, so that a check run has work to be
+# caught in and `pay check` starts clean.
+python3 - "$co/PAYROLL.DAT" <<'PY' || fail "writing the paychecks"
+import struct, sys
+def paycheck(emp, gross):
+    r = bytearray(b" " * 213)
+    r[0:2] = struct.pack("<h", emp)
+    r[2:26] = b"01-15-1991" + b"123-45-6789" + b"NNN"
+    for off in range(26, 163, 4):
+        r[off:off + 4] = struct.pack("<f", 0.0)
+    r[165:193] = struct.pack("<7f", gross, gross, 0, 0, 0, 0, gross)
+    r[193:195] = struct.pack("<h", 52)
+    r[163:165] = b"NY"
+    return bytes(r)
+with open(sys.argv[1], "wb") as f:
+    for i in range(600):
+        f.write(paycheck(i % 12 + 1, 100.0 + i))
+PY
+"$bin/pay" check "$co" >/dev/null || fail "pay check of the prepared company: $("$bin/pay" check "$co" 2>&1)"
+
+# check_whole KIND: the files after a kill against the copy in $work/before.
+check_whole() {
+  python3 - "$co" "$work/before" "$1" <<'PY' || fail "files not whole"
+import math, os, struct, sys
+co, before, kind = sys.argv[1:4]
+sizes = {"EMPLOYEE.DAT": 312, "PAYROLL.DAT": 213, "COMPANY.DAT": 165, "DEPOSIT.DAT": 32}
+bad = []
+for name, size in sizes.items():
+    n = os.path.getsize(os.path.join(co, name))
+    if n % size:
+        bad.append(f"{name}: {n} bytes is not a whole number of {size}-byte records")
+old = open(os.path.join(before, "PAYROLL.DAT"), "rb").read()
+new = open(os.path.join(co, "PAYROLL.DAT"), "rb").read()
+if len(new) < len(old):
+    bad.append(f"PAYROLL.DAT shrank from {len(old)} to {len(new)} bytes")
+for i in range(0, min(len(old), len(new)) - 212, 213):
+    a, b = old[i:i + 213], new[i:i + 213]
+    if a == b:
+        continue
+    n = i // 213 + 1
+    if kind == "check run":
+        # Only the written mark and the check number may change, together.
+        diff = [k for k in range(213) if a[k] != b[k]]
+        if any(k != 23 and not 155 <= k < 159 for k in diff) or b[23:24] != b"Y":
+            bad.append(f"record {n}: changed outside the written mark and check number: {diff}")
+    elif kind == "delete":
+        if b[2:10] != b"13-13-91" or struct.unpack("<h", b[0:2])[0] != 1 or b[12:] != b" " * 201:
+            bad.append(f"record {n}: neither the old record nor the deleted pattern")
+    elif a[2:12] != b"01-22-1991" or b[2:12] != b"01-22-1991" or a[0:2] != b[0:2]:
+        # A save rewrites only the employee's paycheck of its own date.
+        bad.append(f"record {n}: an existing paycheck changed by a save")
+company = open(os.path.join(co, "COMPANY.DAT"), "rb").read()
+head = company[3 * 165:3 * 165 + 21]
+if len(head) == 21:
+    number = struct.unpack("<f", head[5:9])[0]
+    if not math.isfinite(number) or number < 0 or number != int(number):
+        bad.append(f"company record 4: last check number {number}")
+else:
+    bad.append("company record 4 missing")
+if bad:
+    print("\n".join(bad[:10]))
+    sys.exit(1)
+changed = sum(old[i:i + 213] != new[i:i + 213] for i in range(0, len(old), 213))
+print(f"{changed} records changed, {(len(new) - len(old)) // 213} added", end="")
+PY
+  "$bin/pay" check "$co" >"$work/check.txt" 2>&1 || fail "pay check after the kill: $(cat "$work/check.txt")"
+}
+
+# The three kinds of work, each from the main menu up to the key that starts
+# the write; then the kill.
+save_paycheck() {
+  keys C; wait_for "<<<< COMPUTE PAYROLL >>>>"
+  keys P; wait_for "Enter Payroll Date:"
+  keys 01-22-1991 Enter; wait_for "Screen C.1.1"
+  for _ in $(seq $((RANDOM % 12))); do keys Down; done
+  keys Enter
+  # An employee paid on the date already: any key opens that paycheck.
+  for _ in $(seq 50); do
+    screen=$(t capture-pane -p -t pay 2>/dev/null)
+    grep -qF "<<< Enter Payroll >>>" <<<"$screen" && break
+    grep -qF "Payroll record exist" <<<"$screen" && { keys Enter; wait_for "<<< Enter Payroll >>>"; break; }
+    # The demo's inactive employee: the first one instead.
+    grep -qF "Inactive employee" <<<"$screen" && { keys Enter; sleep 0.2; keys Home Enter; sleep 0.3; continue; }
+    sleep 0.1
+  done
+  wait_for "<<< Enter Payroll >>>"
+  keys 40 Enter; wait_for "Gross Pay:"
+  keys F2
+  kill_program btcp
+}
+delete_record() {
+  keys C; wait_for "<<<< COMPUTE PAYROLL >>>>"
+  keys %; sleep 0.2
+  keys $((RANDOM % 600 + 1)) Enter
+  kill_program btcp
+}
+check_run() {
+  keys W; wait_for "Write Checks / Check Stubs Menu"
+  keys $((RANDOM % 2 + 7)); wait_for "W.0.1"
+  keys F10
+  kill_program btck
+}
+
+for round in $(seq "$kills"); do
+  [ $SECONDS -lt $deadline ] || fail "out of time after $((round - 1)) kills"
+  rm -rf "$work/before"; mkdir "$work/before"
+  cp "$co"/*.DAT "$work/before/"
+  case $((RANDOM % 3)) in
+    0) what="save"; start_pay; save_paycheck ;;
+    1) what="delete"; start_pay; delete_record ;;
+    2) what="check run"; start_pay; check_run ;;
+  esac
+  summary=$(check_whole "$what") || { echo "$summary"; exit 1; }
+  echo "kill $round ($what, $hit): files whole; $summary"
+done
+
+# The next start after the last kill reaches the menu and ends normally.
+what="last start"
+start_pay
+keys Escape
+sleep 0.3
+echo "crash_kill: all passed ($kills kills, ${SECONDS} s)"
