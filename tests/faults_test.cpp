@@ -1,7 +1,7 @@
 // Injected I/O faults: a BTCP save, a BTCK check run, an employee import and
 // a printed list are run again and again with operation N of the file layer
-// failing (once, or from N on) with EIO, ENOSPC or EACCES, for N = 1, 2, ...
-// until a run no longer reaches N. Every failed run must show the error
+// failing (once, or from N on) with EIO, ENOSPC, EACCES or EROFS, for
+// N = 1, 2, ... until a run no longer reaches N. Every failed run must show the error
 // screen with the error's number (the import: its message and exit status)
 // and leave every file, record by record, as a clean run leaves it before,
 // after or (where the program writes a record more than once by design)
@@ -37,6 +37,7 @@ const InjectedError injected[] = {
     {EIO, "EIO", 57},
     {ENOSPC, "ENOSPC", 61},
     {EACCES, "EACCES", 70},
+    {EROFS, "EROFS", 70},  // a read-only disk, where no mount can be made for the test
 };
 
 struct Scenario {
