@@ -1,0 +1,172 @@
+// BTCK's check run and BTMG's address list on the largest company, in
+// process, side by side with a plain sequential read of the payroll file.
+//
+// The check run's year-to-date pass is not a function of its own, so the run
+// is measured whole on a payroll date no paycheck has: the year-to-date pass
+// over every record, then the search for the date's paychecks over every
+// record again, and the "Invalid Date." answer; no record is written. Its
+// time per pass is half of that. The address list of every employee goes to
+// the text file printer device (F10 on its first screen).
+//
+//   BT_LARGE_COMPANY=DIR btck_pass_bench [google benchmark flags]
+//   btck_pass_bench --generate DIR EMPLOYEES PAYCHECKS   (writes a company and ends)
+//
+// DIR must hold a company; the benchmark changes nothing in it but the
+// print folder it makes for the list's jobs (removed again).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "btrt/file.h"
+#include "btrt/printer.h"
+#include "btrt/virtual_terminal.h"
+#include "checks/btck.h"
+#include "management/btmg.h"
+#include "pay/chores/sample_company.h"
+#include "pay/settings.h"
+#include "shared/payroll_record.h"
+#include "shared/report_channel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string company_dir;
+std::uint64_t payroll_bytes = 0;
+
+bt::SharedBlock company_block() {
+  bt::SharedBlock b = bt::pay::load_settings(company_dir);
+  for (std::string* name :
+       {&b.employee_file_name, &b.payroll_file_name, &b.company_file_name, &b.deposit_file_name})
+    if (!name->empty() && name->front() != '/') *name = company_dir + "/" + *name;
+  return b;
+}
+
+// Remembers whether a screen it waited on showed a text.
+struct WatchingTerminal : btrt::VirtualTerminal {
+  std::string wanted;
+  bool seen = false;
+  int read_key() override {
+    if (!wanted.empty() && snapshot().find(wanted) != std::string::npos) seen = true;
+    return VirtualTerminal::read_key();
+  }
+};
+
+// A run of a program in process with a scripted keyboard and a printer;
+// false (with the screen printed) unless it ended having shown wanted.
+bool run_program(bt::Outcome (*fn)(bt::Context&), bt::SharedBlock& block, const char* keys,
+                 btrt::Printer& printer, const char* wanted) {
+  WatchingTerminal term;
+  term.type(keys);
+  term.wanted = wanted;
+  btrt::Ui ui{term, block.colours};
+  bt::ReportChannel channel{ui, printer};
+  bt::Context ctx{block, ui, company_dir};
+  ctx.report_channel = &channel;
+  try {
+    fn(ctx);
+  } catch (const btrt::ScriptExhausted&) {
+    std::fprintf(stderr, "the program waited for a key; screen:\n%s\n", term.snapshot().c_str());
+    return false;
+  }
+  if (!term.seen) std::fprintf(stderr, "no \"%s\"; screen:\n%s\n", wanted, term.snapshot().c_str());
+  return term.seen;
+}
+
+void BM_PlainRead(benchmark::State& state) {
+  const std::string path = company_block().payroll_file_name;
+  std::vector<std::uint8_t> chunk(4096 * bt::PayrollRecord::size);
+  for (auto _ : state) {
+    btrt::File f = btrt::File::open(path, btrt::File::Mode::read_only);
+    std::uint64_t at = 0, sum = 0;
+    while (std::size_t got = f.read_at(at, chunk)) {
+      sum += chunk[got - 1];
+      at += got;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payroll_bytes));
+}
+
+void BM_CheckRunTwoPasses(benchmark::State& state) {
+  btrt::MemoryPrinter printer;
+  const bt::SharedBlock loaded = company_block();
+  for (auto _ : state) {
+    bt::SharedBlock b = loaded;
+    b.start_token = bt::token_menu_system;
+    // Plain paper stubs for a Sunday no payroll has; the keys after F10
+    // answer "Invalid Date." and leave the menu.
+    if (!run_program(&bt::btck::run, b,
+                     "7{Home}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}01-06-1991{F10}"
+                     "{Enter}{Esc}{Esc}{Esc}",
+                     printer, "Invalid Date.")) {
+      state.SkipWithError("check run did not end");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * payroll_bytes));
+}
+
+void BM_AddressListToFilePrinter(benchmark::State& state) {
+  const std::string folder = company_dir + "/bench-print";
+  fs::create_directories(folder);
+  auto printer = btrt::make_file_printer(folder, [] { return std::time_t{663900000}; });
+  const bt::SharedBlock loaded = company_block();
+  std::uintmax_t job_bytes = 0;
+  for (auto _ : state) {
+    bt::SharedBlock b = loaded;
+    b.start_token = bt::token_menu_system;
+    if (!run_program(&bt::btmg::run, b, "A{F10}{Esc}{Esc}{Esc}{Esc}", *printer, "Address Report")) {
+      state.SkipWithError("list did not end");
+      break;
+    }
+    state.PauseTiming();
+    job_bytes = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      job_bytes += e.file_size();
+      fs::remove(e.path());
+    }
+    state.ResumeTiming();
+  }
+  fs::remove_all(folder);
+  state.counters["job_bytes"] = static_cast<double>(job_bytes);
+}
+
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CheckRunTwoPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AddressListToFilePrinter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--generate") == 0) {
+    bt::pay::write_sample_company(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    return 0;
+  }
+  const char* dir = std::getenv("BT_LARGE_COMPANY");
+  if (!dir || !*dir) {
+    std::fprintf(stderr, "btck_pass_bench: set BT_LARGE_COMPANY to a company directory\n");
+    return 2;
+  }
+  company_dir = dir;
+  std::error_code ec;
+  payroll_bytes = fs::file_size(company_block().payroll_file_name, ec);
+  std::vector<char*> args{argv, argv + argc};
+  std::string reps = "--benchmark_repetitions=5";
+  args.insert(args.begin() + 1, reps.data());
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  std::printf("peak memory (ru_maxrss): %ld KB\n", u.ru_maxrss);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The large-company benchmark in one run: builds the release preset,
+# generates the largest company the files allow (32,767 employees x 52
+# weekly paychecks, about 1.7 million payroll records) into a temporary
+# folder, and measures side by side
+#   - a plain sequential read of the payroll file (each benchmark's own floor,
+#     and `cat` of the file for the page-cache speed),
+#   - BTCP's year-to-date pass (ytd_pass_bench),
+#   - BTCK's check run and BTMG's address list to the file printer
+#     (btck_pass_bench),
+#   - `pay check` in process (chores_check_bench) and as the real program,
+#   - the hand-over between two programs against a trivial program's start
+#     (handover_bench),
+# with medians and spreads, the ratios to the plain read, and peak memory on
+# the large company and on two smaller ones (fewer paychecks, fewer
+# employees). The generated data is deleted at the end, also on Ctrl-C.
+# Not run by the tests; takes a few minutes and about 1 GB of /tmp.
+#
+#   bench/large_company.sh [--quick]     (--quick: fewer repetitions)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+reps=5
+[[ "${1:-}" == "--quick" ]] && reps=2
+
+cd "$here"
+echo "== building the release preset"
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" >/dev/null
+bin="$here/build/release/bin"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/bt-large-company-XXXXXX")
+trap 'rm -rf "$work" "${TMPDIR:-/tmp}/bt-bench-handover"' EXIT INT TERM
+
+echo "== machine"
+echo "nproc: $(nproc); cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "memory: $(free -g | awk '/Mem:/ {print $2}') GB; kernel: $(uname -r); $(date -u '+%Y-%m-%d %H:%M UTC')"
+
+gen() {  # dir employees paychecks
+  local t0=$(date +%s.%N)
+  "$bin/btck_pass_bench" --generate "$1" "$2" "$3"
+  printf '%s: %d employees x %d paychecks, payroll file %d bytes, generated in %.1f s\n' \
+    "$(basename "$1")" "$2" "$3" "$(stat -c %s "$1/PAYROLL.DAT")" \
+    "$(echo "$(date +%s.%N) - $t0" | bc)"
+}
+echo "== generating"
+large="$work/large"
+gen "$large" 32767 52
+gen "$work/few_paychecks" 32767 4
+gen "$work/few_employees" 2048 52
+
+# Median and spread (min..max) of a list of seconds.
+stats() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
+  printf "median %.3f s, spread %.3f..%.3f s (%d runs)", m, v[1], v[NR], NR}'; }
+
+echo "== plain sequential read (cat of the payroll file, from the page cache)"
+cat "$large/PAYROLL.DAT" >/dev/null
+for _ in $(seq "$reps"); do
+  s=$(date +%s.%N); cat "$large/PAYROLL.DAT" >/dev/null; echo "$(date +%s.%N) - $s" | bc
+done | stats; echo
+
+echo "== pay check, the real program (exit status 0 = no findings)"
+for _ in $(seq "$reps"); do
+  s=$(date +%s.%N); "$bin/pay" check "$large" >/dev/null; echo "$(date +%s.%N) - $s" | bc
+done | stats; echo
+
+echo "== peak memory of pay check (maximum resident set size)"
+for d in large few_paychecks few_employees; do
+  kb=$(/usr/bin/time -v "$bin/pay" check "$work/$d" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}')
+  echo "$d: $kb KB"
+done
+
+common=(--benchmark_repetitions="$reps" --benchmark_display_aggregates_only=true
+        --benchmark_color=false --benchmark_out_format=json)
+
+echo "== BTCP year-to-date pass (its own file of the same size)"
+"$bin/ytd_pass_bench" "${common[@]}" --benchmark_out="$work/ytd.json"
+
+echo "== BTCK check run and BTMG address list to the file printer"
+BT_LARGE_COMPANY="$large" "$bin/btck_pass_bench" "${common[@]}" --benchmark_out="$work/btck.json"
+
+echo "== peak memory of the check run alone, by company size"
+for d in large few_paychecks few_employees; do
+  echo "$d: $(BT_LARGE_COMPANY="$work/$d" "$bin/btck_pass_bench" --benchmark_repetitions=1 \
+    --benchmark_filter=CheckRun 2>&1 | grep 'peak memory')"
+done
+
+echo "== pay check in process"
+BT_LARGE_COMPANY="$large" "$bin/chores_check_bench" --benchmark_color=false \
+  --benchmark_repetitions="$reps" --benchmark_display_aggregates_only=true \
+  --benchmark_out_format=json --benchmark_out="$work/check.json"
+
+echo "== hand-over against a trivial program's start"
+"$bin/handover_bench" --benchmark_color=false --benchmark_out_format=json \
+  --benchmark_out="$work/handover.json"
+
+echo "== summary: medians, spreads (min..max of the repetitions), ratios to the plain read"
+python3 - "$work" <<'PY'
+import json, statistics, sys, os
+work = sys.argv[1]
+def runs(file):
+    out = {}
+    for b in json.load(open(os.path.join(work, file)))["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            out.setdefault(b["run_name"], []).append(b["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[b["time_unit"]])
+    return out
+def line(label, times, floor=None, passes=1):
+    m = statistics.median(times)
+    r = f"{floor / (m / passes):5.2f}" if floor else "    -"
+    print(f"{label:44s} {m:9.1f} ms  {min(times):9.1f}..{max(times):<9.1f} {r}")
+print(f"{'':44s} {'median':>12s}  {'spread':>20s} ratio")
+ytd, btck, check = runs("ytd.json"), runs("btck.json"), runs("check.json")
+floor = statistics.median(ytd["BM_PlainRead/real_time"])
+line("plain read (ytd_pass_bench)", ytd["BM_PlainRead/real_time"], floor)
+line("BTCP year-to-date pass", ytd["BM_YearToDatePass/real_time"], floor)
+floor = statistics.median(btck["BM_PlainRead/real_time"])
+line("plain read (btck_pass_bench)", btck["BM_PlainRead/real_time"], floor)
+line("BTCK check run, 2 passes (ratio per pass)", btck["BM_CheckRunTwoPasses/real_time"], floor, 2)
+line("BTMG address list, 32,767 employees, to file", btck["BM_AddressListToFilePrinter/real_time"])
+plain = [t for k, v in check.items() if "plain" in k for t in v]
+floor = statistics.median(plain)
+line("plain read (chores_check_bench)", plain, floor)
+line("pay check in process", [t for k, v in check.items() if "check_large" in k for t in v], floor)
+# The hand-over benchmark keeps only its aggregates: median and spread as
+# the standard deviation of the five repetitions.
+agg = {}
+for b in json.load(open(os.path.join(work, "handover.json")))["benchmarks"]:
+    if b.get("run_type") == "aggregate":
+        agg.setdefault(b["run_name"].split("/")[0], {})[b["aggregate_name"]] = b["real_time"]
+for name, a in agg.items():
+    print(f"{name:44s} {a['median']:9.2f} ms  stddev {a['stddev']:.3f} ms")
+hand, trivial = agg["BM_HandOverToFirstScreen"]["median"], agg["BM_TrivialProgramStart"]["median"]
+print(f"hand-over minus trivial start: {hand - trivial:.2f} ms")
+PY
