@@ -73,6 +73,9 @@ struct ProgramRun {
   RunFn fn;
   const char* keys;
   bool only_reads;
+  // On the intact company the run changes the payroll file: the proof that
+  // the script still reaches the write it is meant to exercise.
+  bool writes_payroll = false;
 };
 
 Outcome pay_menu(Context& ctx) {
@@ -85,11 +88,11 @@ Outcome pay_menu(Context& ctx) {
 const ProgramRun runs[] = {
     {"PAY menu", &pay_menu, "{Esc}", true},
     {"BTCP menu", &btcp::run, "{Esc}", true},
-    {"BTCP Process Payroll", &btcp::run, "P{Enter}{Enter}{Enter}40{Enter}{F2}{Esc}", false},
+    {"BTCP Process Payroll", &btcp::run, "P{Enter}{Enter}{Enter}40{Enter}{F2}{Esc}", false, true},
     {"BTCP Modify Payroll", &btcp::run, "M{Enter}{Enter}{PgDn}{PgDn}{PgUp}{Esc}", false},
-    {"BTCP delete one record", &btcp::run, "%2{Enter}{Esc}", false},
+    {"BTCP delete one record", &btcp::run, "%2{Enter}{Esc}", false, true},
     {"BTCP delete file, refused", &btcp::run, "Dx{Esc}", true},
-    {"BTCK check run", &btck::run, "8{F10}{Esc}", false},
+    {"BTCK check run", &btck::run, "8{F10}{Esc}", false, true},
     {"BTCK stub run", &btck::run, "7{F10}{Esc}", false},
     {"BTMG address list", &btmg::run, "A{Enter}{Esc}", true},
     {"BTMG birthday report", &btmg::run, "B{Enter}{Esc}", true},
@@ -98,6 +101,8 @@ const ProgramRun runs[] = {
     {"BTMG hire date report", &btmg::run, "H{Enter}{Esc}", true},
     {"BTMG raise report", &btmg::run, "R{Enter}{Esc}", true},
     {"BTMG telephone list", &btmg::run, "T{Enter}{Esc}", true},
+    {"BTMG address list printed", &btmg::run, "A{F10}{Esc}", true},
+    {"BTMG telephone list printed", &btmg::run, "T{F10}{Esc}", true},
     {"BTRP menu", &btrp::run, "P{Esc}T{Esc}{Esc}", true},
     {"BTSM menu", &btsm::run, "P{Esc}{Esc}", true},
 };
@@ -166,6 +171,9 @@ TEST_P(DamagedCorpus, EveryProgramEndsCleanly) {
       ADD_FAILURE() << "escaped: " << e.what() << "; screen:\n" << term.snapshot();
     }
     const auto after = data_bytes(dir);
+    if (r.writes_payroll && std::string_view(damage.name) == "intact") {
+      EXPECT_NE(after.at("PAYROLL.DAT"), before.at("PAYROLL.DAT")) << "the script wrote nothing";
+    }
     if (std::getenv("BT_SHOW_SCREENS")) {
       std::fprintf(stderr, "=== %s / %s\n", damage.name, r.name);
       for (const auto& screen : term.seen) std::fprintf(stderr, "%s----\n", screen.c_str());
