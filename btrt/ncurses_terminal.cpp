@@ -46,6 +46,7 @@ using Clock = std::chrono::steady_clock;
 // Long passes poll for Esc once a record; showing their progress more often
 // than this would only slow them down.
 constexpr auto present_interval = std::chrono::milliseconds(50);
+constexpr auto poll_interval = std::chrono::milliseconds(5);
 // Blocking reads that may return nothing in a row (a signal interrupts one
 // now and then) before the terminal counts as gone.
 constexpr int max_empty_reads = 1000;
@@ -165,7 +166,13 @@ class NcursesTerminal final : public Terminal {
   }
 
   std::optional<int> poll_key() override {
-    if (suspended_ || Clock::now() - last_present_ >= present_interval) present();
+    const auto now = Clock::now();
+    if (suspended_ || now - last_present_ >= present_interval) present();
+    // Long passes poll once per record: look at the keyboard only every few
+    // milliseconds, which no one can tell from every record, instead of a
+    // read from the terminal each time.
+    if (!esc_.deadline() && now - last_poll_ < poll_interval) return std::nullopt;
+    last_poll_ = now;
     for (;;) {
       if (!too_small_)
         if (auto k = esc_.take()) return k;
@@ -337,6 +344,7 @@ class NcursesTerminal final : public Terminal {
   decltype(grid_) drawn_{};
   EscDecoder esc_;
   Clock::time_point last_present_{};
+  Clock::time_point last_poll_{};
 };
 
 }  // namespace

@@ -122,13 +122,11 @@ class Run {
   // when Esc stopped the pass.
   bool year_to_date_pass() {
     ytd_.assign(static_cast<std::size_t>(employee_count_ + 1), YearToDate{});
-    for (std::int64_t n = 1; n <= record_count_; ++n) {
-      const PayrollRecord p = payroll_.read(n);
+    return payroll_.scan(1, record_count_, [&](std::int64_t, const PayrollRecord& p) {
       if (!p.is_deleted() && p.get(P::check_date) <= s_.payroll_date && of_an_employee(p))
         ytd_[static_cast<std::size_t>(p.get(P::employee_record_number))].add(p);
-      if (escape_typed(ui_)) return false;
-    }
-    return true;
+      return !escape_typed(ui_);
+    });
   }
 
   // Answers whether a paycheck of the date was met.
@@ -140,9 +138,9 @@ class Run {
     ScreenLog log(ui_);
     bool found = false;
     float next = s_.next_number;
-    for (std::int64_t n = 1; n <= record_count_; ++n) {
-      PayrollRecord p = payroll_.read(n);
-      if (p.get(P::check_date) != s_.payroll_date || !of_an_employee(p)) continue;
+    payroll_.scan(1, record_count_, [&](std::int64_t n, const PayrollRecord& stored) {
+      PayrollRecord p = stored;
+      if (p.get(P::check_date) != s_.payroll_date || !of_an_employee(p)) return true;
       found = true;
       const int e = p.get(P::employee_record_number);
       const EmployeeRecord employee = employees_.read(e);
@@ -157,10 +155,10 @@ class Run {
           answer = btrt::upper_case(btrt::wait_key(ui_));
         } while (answer != "\x1b" && answer != "Y" && answer != "N");
         b_.key = answer;
-        if (answer == "\x1b") break;
-        if (answer == "N") continue;
+        if (answer == "\x1b") return false;
+        if (answer == "N") return true;
       }
-      if (escape_typed(ui_)) break;
+      if (escape_typed(ui_)) return false;
       log.line(std::string("Writing ") +
                (format_ == PrintFormat::plain_paper ? "Pay Stub" : "Paycheck") + " for " + name);
 
@@ -188,7 +186,8 @@ class Run {
       for (const auto& line : lines) channel_.line(line);
       b_.last_check_number = next;
       next = next + 1;
-    }
+      return true;
+    });
     return found;
   }
 

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
+
+#include <algorithm>
 
 #include "btrt/file.h"
 #include "btrt/run_error.h"
@@ -41,6 +45,30 @@ class RecordFile {
     for (std::size_t i = 0; i < k; ++i) r.bytes[i] = got.bytes[i];
     return r;
   }
+  // Calls visit(n, record) for records first..last in order, reading the
+  // file in large pieces rather than record by record; stops early when
+  // visit answers false. Answers false when it was stopped.
+  template <typename Visit>
+  bool scan(std::int64_t first, std::int64_t last, Visit&& visit,
+            std::size_t chunk_records = 4096) {
+    static_assert(sizeof(R) == R::size, "a record type holds only its bytes");
+    if (first < 1) first = 1;
+    std::vector<R> chunk(std::max<std::size_t>(chunk_records, 1));
+    const R blank = R::blank();
+    for (std::int64_t at = first; at <= last;) {
+      const auto want = static_cast<std::size_t>(
+          std::min<std::int64_t>(last - at + 1, static_cast<std::int64_t>(chunk.size())));
+      std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(chunk.data()), want * R::size);
+      const std::size_t got = file_.read_at(offset(at), bytes);
+      // Past the end of the file a record reads as its blanks and zeros.
+      for (std::size_t k = got; k < bytes.size(); ++k) bytes[k] = blank.bytes[k % R::size];
+      for (std::size_t i = 0; i < want; ++i)
+        if (!visit(at + static_cast<std::int64_t>(i), chunk[i])) return false;
+      at += static_cast<std::int64_t>(want);
+    }
+    return true;
+  }
+
   // One write of the whole record.
   void write(std::int64_t n, const R& r) {
     check_number(n);

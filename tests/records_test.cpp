@@ -273,3 +273,27 @@ TEST(EmployeeList, LiveEmployeesInNameOrderWithTheirNumbers) {
 
 }  // namespace
 }  // namespace bt
+
+namespace bt {
+namespace {
+
+TEST(RecordFiles, ScanReadsInPiecesLikeRecordByRecord) {
+  test::TempDir dir;
+  auto f = PayrollFile::open(test::copy_fixture(dir, "payroll.dat"));
+  const std::int64_t n = f.count();  // the last record is partial
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+    std::vector<std::int64_t> seen;
+    EXPECT_TRUE(f.scan(1, n, [&](std::int64_t i, const PayrollRecord& r) {
+      EXPECT_EQ(r, f.read(i)) << "record " << i << ", chunk " << chunk;
+      seen.push_back(i);
+      return true;
+    }, chunk));
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3}));
+  }
+  int visits = 0;
+  EXPECT_FALSE(f.scan(1, n, [&](std::int64_t, const PayrollRecord&) { return ++visits < 2; }));
+  EXPECT_EQ(visits, 2);
+}
+
+}  // namespace
+}  // namespace bt
