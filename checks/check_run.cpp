@@ -123,7 +123,7 @@ class Run {
   bool year_to_date_pass() {
     ytd_.assign(static_cast<std::size_t>(employee_count_ + 1), YearToDate{});
     return payroll_.scan(1, record_count_, [&](std::int64_t, const PayrollRecord& p) {
-      if (!p.is_deleted() && p.get(P::check_date) <= s_.payroll_date && of_an_employee(p))
+      if (p.view(P::check_date) <= s_.payroll_date && !p.is_deleted() && of_an_employee(p))
         ytd_[static_cast<std::size_t>(p.get(P::employee_record_number))].add(p);
       return !escape_typed(ui_);
     });
@@ -139,8 +139,8 @@ class Run {
     bool found = false;
     float next = s_.next_number;
     payroll_.scan(1, record_count_, [&](std::int64_t n, const PayrollRecord& stored) {
+      if (stored.view(P::check_date) != s_.payroll_date || !of_an_employee(stored)) return true;
       PayrollRecord p = stored;
-      if (p.get(P::check_date) != s_.payroll_date || !of_an_employee(p)) return true;
       found = true;
       const int e = p.get(P::employee_record_number);
       const EmployeeRecord employee = employees_.read(e);

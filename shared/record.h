@@ -33,6 +33,10 @@ struct RecordBytes {
   std::string get(TextField f) const {
     return std::string(reinterpret_cast<const char*>(bytes.data() + f.offset), f.width);
   }
+  // The same bytes without a copy, for passes over many records.
+  std::string_view view(TextField f) const {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data() + f.offset), f.width);
+  }
   // Left-justified, padded with blanks, cut to the width.
   void set(TextField f, std::string_view v) {
     for (std::size_t i = 0; i < f.width; ++i)
