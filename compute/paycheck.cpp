@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,16 @@ namespace {
 using P = PayrollRecord;
 using E = EmployeeRecord;
 
+// A stored amount is a single: one too large for it would be stored as an
+// infinity, which every reader takes as 0, so it is 0 here already.
+float single_or_zero(double amount) {
+  return std::fabs(amount) <= std::numeric_limits<float>::max() ? static_cast<float>(amount) : 0.0f;
+}
 float cents(double amount) {
-  return static_cast<float>(btrt::round_cents(amount));
+  return single_or_zero(btrt::round_cents(amount));
 }
 float dollars(double amount) {
-  return static_cast<float>(btrt::round_dollars(amount));
+  return single_or_zero(btrt::round_dollars(amount));
 }
 
 // A two-letter code as its field holds it: cut to two, blank-padded.

@@ -2,6 +2,7 @@
 // the rule of the call's state code, which runs the local stage where a
 // state has local taxes.
 #include <array>
+#include <cmath>
 
 #include "compute/state/stages.h"
 
@@ -44,6 +45,13 @@ const StateRule* find_rule(Code code) {
   return index[slot(code.first, code.second)];
 }
 
+// Amounts come from stored singles, where a NaN or infinity counts as 0, and
+// a tax too large for a single would be stored as an infinity: both are 0.
+template <typename T>
+T finite_or_zero(T v) {
+  return std::isfinite(v) ? v : T{0};
+}
+
 }  // namespace
 
 WithholdingResult compute_withholding(const WithholdingInput& in) {
@@ -57,22 +65,24 @@ WithholdingResult compute_withholding(const WithholdingInput& in) {
     return r;
   }
 
-  r.federal_tax = federal_stage(in.annual_wages, in.pay_periods, in.federal_allowances,
-                                status_of(in.marital_status), in.additional_federal);
+  const double wages = finite_or_zero(in.annual_wages);
+  r.federal_tax = finite_or_zero(federal_stage(wages, in.pay_periods, in.federal_allowances,
+                                               status_of(in.marital_status),
+                                               finite_or_zero(in.additional_federal)));
 
   if (in.state_option == "5") r.state_code = in.residence_state;
   const Code code = code_of(r.state_code);
   const std::string_view city = std::string_view(in.city).substr(0, city_width);
 
   RuleCall c;
-  c.W = in.annual_wages;
+  c.W = wages;
   c.P = in.pay_periods;
   c.F = r.federal_tax;
   c.FA = static_cast<float>(in.pay_periods) * r.federal_tax;
   c.s = status_of(in.filing_status);
   c.n = in.state_allowances;
   c.a = in.federal_allowances;
-  c.local_rate = in.local_rate;
+  c.local_rate = finite_or_zero(in.local_rate);
   c.city = city;
   c.company_city = in.company_city;
 
@@ -86,11 +96,11 @@ WithholdingResult compute_withholding(const WithholdingInput& in) {
       tax = rule->apply(c);
     }
   }
-  r.state_tax = tax + in.additional_state;
+  r.state_tax = finite_or_zero(tax + finite_or_zero(in.additional_state));
   r.state_allowances = c.n;
   // The local amount shares its parameter with the county rate handed in;
   // where no local rule ran, no local tax was computed: 0, not the rate.
-  r.local_tax = c.local_ran ? c.local_tax : 0.0f;
+  r.local_tax = c.local_ran ? finite_or_zero(c.local_tax) : 0.0f;
   return r;
 }
 
