@@ -7,29 +7,7 @@ bin=${1:?usage: btcp_flow.sh BIN_DIR}
 command -v tmux >/dev/null || { echo "tmux not found: skipped"; exit 0; }
 command -v pdftotext >/dev/null || { echo "pdftotext not found: skipped"; exit 0; }
 
-sock=btcp-$$
-work=$(mktemp -d)
-t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  t capture-pane -p -t pay 2>/dev/null
-  exit 1
-}
-
-# wait_for TEXT: the screen shows TEXT within 5 seconds.
-wait_for() {
-  for _ in $(seq 50); do
-    t capture-pane -p -t pay 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "screen never showed: $1"
-}
-
-keys() { t send-keys -t pay "$@"; }
+. "$(dirname "$0")/lib/tmux_session.sh" btcp pay
 
 "$bin/pay" demo "$work/co" >/dev/null || fail "pay demo"
 sed -i 's/^device = "file"/device = "pdf"/' "$work/co/company.toml"
