@@ -52,4 +52,18 @@ t kill-session -t flow
 t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co; sleep 30"
 wait_for "BRISKTALLY PAYROLL"
 keys Escape
+keys Escape
+t kill-session -t flow
+
+# Without the main menu program beside BTRP, Esc on the reports menu shows
+# the Disk #1 notice and stays.
+mkdir "$work/bin"
+cp "$bin"/pay "$bin"/btcp "$bin"/btck "$bin"/btrp "$bin"/btqr "$bin"/btsm "$bin"/btmg "$work/bin/"
+t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $work/bin/pay --company $work/co; sleep 30"
+wait_for "BRISKTALLY PAYROLL"
+keys R; wait_for "<<< REPORTS >>>"
+rm "$work/bin/pay"
+keys Escape; wait_for "The BRISKTALLY Disk #1 is not installed..."
+wait_for "Press ENTER/RETURN to return to the menu..."
+keys Enter; wait_for "<<< REPORTS >>>"
 echo "flow: all passed"
