@@ -2,6 +2,8 @@
 // and named, deleted paychecks left alone, and a file that cannot be read.
 #include <gtest/gtest.h>
 
+#include "shared/deposit_record.h"
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -111,6 +113,15 @@ TEST_F(CheckTest, EachKindOfDamageIsFoundAndNamed) {
        "PAYROLL.DAT record 3: total_deductions is 10.00, its parts add up to 12.50"},
       {"net pay", [&] { change_paycheck(6, [](P& r) { r.set(P::advance_eic, 3.0f); }); },
        Finding::wrong_total, "PAYROLL.DAT record 6: net_pay is"},
+      {"a NaN deposit",
+       [&] {
+         DepositRecord d;
+         d.set(DepositRecord::amount, nan);
+         d.set(DepositRecord::kind_digit, "1");
+         d.set(DepositRecord::quarter_digit, "1");
+         bt::test::write_bytes(files.deposit, {d.bytes.begin(), d.bytes.end()});
+       },
+       Finding::not_finite, "DEPOSIT.DAT record 1: amount is not a number"},
       {"a missing deposit file", [&] { std::filesystem::remove(files.deposit); },
        Finding::missing_file, "DEPOSIT.DAT is missing"},
   };
@@ -125,7 +136,7 @@ TEST_F(CheckTest, EachKindOfDamageIsFoundAndNamed) {
     // Undo the damage for the next case.
     bt::test::write_bytes(files.payroll, payroll);
     bt::test::write_bytes(files.employee, employees);
-    if (!std::filesystem::exists(files.deposit)) bt::test::write_bytes(files.deposit, {});
+    bt::test::write_bytes(files.deposit, {});  // the company holds no deposits
   }
 }
 
