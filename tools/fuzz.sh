@@ -61,6 +61,8 @@ done
 echo
 echo "Fuzz runs of ${seconds} s each:"
 printf '  %s\n' "${summary[@]}"
+total=${#summary[@]}
+echo "fuzz: $((total - ${#failed[@]})) passed, ${#failed[@]} failed"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Failed: ${failed[*]}" >&2
   exit 1
