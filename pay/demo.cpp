@@ -3,6 +3,7 @@
 // apart (New York City and Yonkers residents, other states, a county tax, a
 // salaried employee, advance EIC, inactive and former employees).
 #include "pay/demo.h"
+#include "pay/new_company.h"
 #include "pay/standard_settings.h"
 
 #include <sys/stat.h>
@@ -23,11 +24,11 @@
 namespace bt::pay {
 namespace {
 
-constexpr const char* employee_file = "EMPLOYEE.DAT";
-constexpr const char* payroll_file = "PAYROLL.DAT";
-constexpr const char* company_file = "COMPANY.DAT";
-constexpr const char* deposit_file = "DEPOSIT.DAT";
-constexpr const char* print_folder = "print";
+using standard_files::print_folder;
+constexpr const char* employee_file = standard_files::employee;
+constexpr const char* payroll_file = standard_files::payroll;
+constexpr const char* company_file = standard_files::company;
+constexpr const char* deposit_file = standard_files::deposit;
 
 constexpr std::string_view settings_text =
     R"(# Company settings of BRISKTALLY: Brisk Demo Manufacturing Co., a demo
@@ -305,19 +306,13 @@ void make_folder(const std::string& path) {
 void write_demo_company(const std::string& dir) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
-    throw DemoRefused(dir + " is not a directory; the demo company needs a directory of its own.");
-  for (const char* name :
-       {settings_file_name, employee_file, payroll_file, company_file, deposit_file}) {
-    if (fs::exists(fs::path(dir) / name, ec))
-      throw DemoRefused(dir + " already holds " + name +
-                        "; the demo company is not written over it.");
+  std::string found;
+  if (std::string why = company_dir_taken(dir, &found); !why.empty()) {
+    if (found.empty())
+      throw DemoRefused(why + "; the demo company needs a directory of its own.");
+    throw DemoRefused(why + "; the demo company is not written over it.");
   }
-  if (!fs::exists(dir, ec)) {
-    fs::create_directories(dir, ec);
-    if (ec) btrt::throw_os_error(ec.value(), "mkdir", dir);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-  }
+  make_company_dir(dir);
 
   const std::string base = dir + "/";
   std::vector<std::string> written;

@@ -10,6 +10,7 @@
 #include "btrt/run_error.h"
 #include "btrt/util.h"
 #include "pay/chores/company_files.h"
+#include "pay/new_company.h"
 #include "pay/settings.h"
 #include "pay/standard_settings.h"
 #include "shared/company_record.h"
@@ -20,11 +21,11 @@
 namespace bt::pay {
 namespace {
 
-constexpr const char* employee_file = "EMPLOYEE.DAT";
-constexpr const char* payroll_file = "PAYROLL.DAT";
-constexpr const char* company_file = "COMPANY.DAT";
-constexpr const char* deposit_file = "DEPOSIT.DAT";
-constexpr const char* print_folder = "print";
+using standard_files::print_folder;
+constexpr const char* employee_file = standard_files::employee;
+constexpr const char* payroll_file = standard_files::payroll;
+constexpr const char* company_file = standard_files::company;
+constexpr const char* deposit_file = standard_files::deposit;
 
 constexpr const char* settings_head =
     R"(# Company settings of BRISKTALLY. Fill in your company below: its name,
@@ -138,19 +139,13 @@ void init_company(const std::string& dir, const InitOptions& options) {
   namespace fs = std::filesystem;
   check_options(options);
   std::error_code ec;
-  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
-    throw ChoreRefused(dir + " is not a directory");
-  for (const char* name :
-       {settings_file_name, employee_file, payroll_file, company_file, deposit_file}) {
-    if (fs::exists(fs::path(dir) / name, ec))
-      throw ChoreRefused(dir + " already holds a company (" + name +
-                         " is there); nothing was written");
+  std::string found;
+  if (std::string why = company_dir_taken(dir, &found); !why.empty()) {
+    if (found.empty()) throw ChoreRefused(why);
+    throw ChoreRefused(dir + " already holds a company (" + found +
+                       " is there); nothing was written");
   }
-  if (!fs::exists(dir, ec)) {
-    fs::create_directories(dir, ec);
-    if (ec) btrt::throw_os_error(ec.value(), "mkdir", dir);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-  }
+  make_company_dir(dir);
 
   const std::string base = dir + "/";
   std::vector<std::string> written;
