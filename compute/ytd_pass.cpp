@@ -63,45 +63,26 @@ YearToDateTables year_to_date_pass(btrt::File& payroll, int employee_count,
                                    std::int64_t left_out) {
   YearToDateTables tables(employee_count);
   const std::int64_t count = record_count(payroll.length(), PayrollRecord::size);
-  chunk_records = std::max<std::size_t>(chunk_records, 1);
-  std::vector<PayrollRecord> chunk(std::min<std::size_t>(
-      chunk_records, static_cast<std::size_t>(std::max<std::int64_t>(count, 1))));
-  const PayrollRecord blank = PayrollRecord::blank();
-
-  std::int64_t done = 0;
-  while (done < count) {
-    const std::size_t want = static_cast<std::size_t>(
-        std::min<std::int64_t>(count - done, static_cast<std::int64_t>(chunk.size())));
-    std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(chunk.data()),
-                                  want * PayrollRecord::size);
-    const std::size_t got =
-        payroll.read_at(static_cast<std::uint64_t>(done) * PayrollRecord::size, bytes);
-    // A last record cut short reads as the record's blanks and zeros past
-    // the end of the file; a file that shrank under the pass ends it there.
-    std::size_t records = (got + PayrollRecord::size - 1) / PayrollRecord::size;
-    if (std::size_t part = got % PayrollRecord::size) {
-      std::copy(blank.bytes.begin() + static_cast<std::ptrdiff_t>(part), blank.bytes.end(),
-                chunk[records - 1].bytes.begin() + static_cast<std::ptrdiff_t>(part));
-    }
-
-    for (std::size_t i = 0; i < records; ++i) {
-      if (done + static_cast<std::int64_t>(i) + 1 == left_out) continue;
-      const PayrollRecord& r = chunk[i];
-      const std::string_view date = check_date_of(r);
-      if (month_of(r, date) == 13) continue;
-      const int c = date.compare(payroll_date);
-      if (c > 0) continue;
-      const int e = r.get(PayrollRecord::employee_record_number);
-      if (e < 1 || e > employee_count) continue;
-      tables.add(e, r.get(PayrollRecord::gross_pay), r.get(PayrollRecord::cafeteria_plan),
-                 r.get(PayrollRecord::fringe_benefits),
-                 r.get(PayrollRecord::social_security_withheld),
-                 r.get(PayrollRecord::medicare_withheld));
-      if (c == 0) tables.set_mark(e);
-    }
-    done += static_cast<std::int64_t>(records);
-    if (records < want) break;
-  }
+  scan_records<PayrollRecord>(
+      payroll, 1, count,
+      [&](std::int64_t n, const PayrollRecord& r) {
+        if (n == left_out) return true;
+        const std::string_view date = check_date_of(r);
+        if (month_of(r, date) == 13) return true;
+        const int c = date.compare(payroll_date);
+        if (c > 0) return true;
+        const int e = r.get(PayrollRecord::employee_record_number);
+        if (e < 1 || e > employee_count) return true;
+        tables.add(e, r.get(PayrollRecord::gross_pay), r.get(PayrollRecord::cafeteria_plan),
+                   r.get(PayrollRecord::fringe_benefits),
+                   r.get(PayrollRecord::social_security_withheld),
+                   r.get(PayrollRecord::medicare_withheld));
+        if (c == 0) tables.set_mark(e);
+        return true;
+      },
+      // A small file needs no buffer of a full chunk.
+      static_cast<std::size_t>(std::clamp<std::int64_t>(
+          count, 1, static_cast<std::int64_t>(std::max<std::size_t>(chunk_records, 1)))));
   return tables;
 }
 

@@ -1,12 +1,12 @@
 // A data file of fixed-length records numbered from 1, without header.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <algorithm>
 
 #include "btrt/file.h"
 #include "btrt/run_error.h"
@@ -17,6 +17,30 @@ namespace bt {
 // to the nearest whole number (a half counts up).
 constexpr std::int64_t record_count(std::uint64_t length, std::size_t record_length) {
   return static_cast<std::int64_t>((length + record_length / 2) / record_length);
+}
+
+// Calls visit(n, record) for records first..last of an open file of R
+// records, reading chunk_records at a time rather than record by record;
+// bytes past the end of the file read as the record's blanks and zeros.
+// Stops early when visit answers false, and then answers false.
+template <typename R, typename Visit>
+bool scan_records(btrt::File& file, std::int64_t first, std::int64_t last, Visit&& visit,
+                  std::size_t chunk_records = 4096) {
+  static_assert(sizeof(R) == R::size, "a record type holds only its bytes");
+  if (first < 1) first = 1;
+  std::vector<R> chunk(std::max<std::size_t>(chunk_records, 1));
+  const R blank = R::blank();
+  for (std::int64_t at = first; at <= last;) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(last - at + 1, static_cast<std::int64_t>(chunk.size())));
+    std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(chunk.data()), want * R::size);
+    const std::size_t got = file.read_at(static_cast<std::uint64_t>(at - 1) * R::size, bytes);
+    for (std::size_t k = got; k < bytes.size(); ++k) bytes[k] = blank.bytes[k % R::size];
+    for (std::size_t i = 0; i < want; ++i)
+      if (!visit(at + static_cast<std::int64_t>(i), chunk[i])) return false;
+    at += static_cast<std::int64_t>(want);
+  }
+  return true;
 }
 
 template <typename R>
@@ -46,27 +70,12 @@ class RecordFile {
     return r;
   }
   // Calls visit(n, record) for records first..last in order, reading the
-  // file in large pieces rather than record by record; stops early when
-  // visit answers false. Answers false when it was stopped.
+  // file in large pieces (see scan_records); stops early when visit answers
+  // false. Answers false when it was stopped.
   template <typename Visit>
   bool scan(std::int64_t first, std::int64_t last, Visit&& visit,
             std::size_t chunk_records = 4096) {
-    static_assert(sizeof(R) == R::size, "a record type holds only its bytes");
-    if (first < 1) first = 1;
-    std::vector<R> chunk(std::max<std::size_t>(chunk_records, 1));
-    const R blank = R::blank();
-    for (std::int64_t at = first; at <= last;) {
-      const auto want = static_cast<std::size_t>(
-          std::min<std::int64_t>(last - at + 1, static_cast<std::int64_t>(chunk.size())));
-      std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(chunk.data()), want * R::size);
-      const std::size_t got = file_.read_at(offset(at), bytes);
-      // Past the end of the file a record reads as its blanks and zeros.
-      for (std::size_t k = got; k < bytes.size(); ++k) bytes[k] = blank.bytes[k % R::size];
-      for (std::size_t i = 0; i < want; ++i)
-        if (!visit(at + static_cast<std::int64_t>(i), chunk[i])) return false;
-      at += static_cast<std::int64_t>(want);
-    }
-    return true;
+    return scan_records<R>(file_, first, last, std::forward<Visit>(visit), chunk_records);
   }
 
   // One write of the whole record.
@@ -85,13 +94,39 @@ class RecordFile {
 
  private:
   void check_number(std::int64_t n) const {
-    if (n < 1) throw btrt::RunError(btrt::err::bad_record_number,
-                                    "record " + std::to_string(n) + " of " + file_.path());
+    if (n < 1)
+      throw btrt::RunError(btrt::err::bad_record_number,
+                           "record " + std::to_string(n) + " of " + file_.path());
   }
   static std::uint64_t offset(std::int64_t n) {
     return static_cast<std::uint64_t>(n - 1) * R::size;
   }
   btrt::File file_;
 };
+
+// Every record of a file, read in large pieces; a missing file has none.
+template <typename R>
+std::vector<R> read_all_records(const std::string& path) {
+  std::vector<R> records;
+  if (!btrt::file_exists(path)) return records;
+  auto f = RecordFile<R>::open(path, btrt::File::Mode::read_only);
+  const std::int64_t n = f.count();
+  records.reserve(static_cast<std::size_t>(n));
+  f.scan(1, n, [&](std::int64_t, const R& r) {
+    records.push_back(r);
+    return true;
+  });
+  return records;
+}
+
+// Replaces the file by these records as one atomic write: a reader sees the
+// old file or the new one, never a mix.
+template <typename R>
+void write_all_records(const std::string& path, const std::vector<R>& records) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(records.size() * R::size);
+  for (const auto& r : records) bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+  btrt::write_file_atomic(path, bytes);
+}
 
 }  // namespace bt

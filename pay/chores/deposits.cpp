@@ -65,15 +65,6 @@ void set_free(D& r, const std::string& bytes) {
     r.bytes[free_offsets[i]] = static_cast<std::uint8_t>(bytes[i]);
 }
 
-std::vector<D> read_deposits(const std::string& path) {
-  std::vector<D> records;
-  if (!btrt::file_exists(path)) return records;
-  DepositFile f = DepositFile::open(path, btrt::File::Mode::read_only);
-  const std::int64_t n = f.count();
-  for (std::int64_t i = 1; i <= n; ++i) records.push_back(f.read(i));
-  return records;
-}
-
 }  // namespace
 
 const std::vector<Column>& deposit_columns() {
@@ -89,7 +80,7 @@ const std::vector<Column>& deposit_columns() {
 
 ImportSummary import_deposits(const CompanyFiles& files, std::string_view csv,
                               const std::string& source, ImportMode mode) {
-  const std::vector<D> old = read_deposits(files.deposit);
+  const std::vector<D> old = read_all_records<D>(files.deposit);
   const auto old_count = static_cast<std::int64_t>(old.size());
 
   ImportPlan plan;
@@ -124,16 +115,13 @@ ImportSummary import_deposits(const CompanyFiles& files, std::string_view csv,
   }
   summary.records = static_cast<std::int64_t>(records.size());
 
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(records.size() * D::size);
-  for (const auto& r : records) bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
-  btrt::write_file_atomic(files.deposit, bytes);
+  write_all_records(files.deposit, records);
   return summary;
 }
 
 std::int64_t export_deposits(const CompanyFiles& files, OutputFile& out) {
   out.write(csv_line({"record_number", "amount", "kind", "quarter", "free"}));
-  const std::vector<D> records = read_deposits(files.deposit);
+  const std::vector<D> records = read_all_records<D>(files.deposit);
   for (std::size_t i = 0; i < records.size(); ++i) {
     const D& r = records[i];
     out.write(csv_line({std::to_string(i + 1), exact_text(r.raw(D::amount)),

@@ -22,16 +22,6 @@ constexpr ByteRange maintenance_bytes[] = {{156, 4}, {228, 1}, {231, 16}, {263, 
 
 constexpr std::int64_t largest_employee_number = 32767;
 
-std::vector<E> read_employees(const std::string& path) {
-  std::vector<E> records;
-  if (!btrt::file_exists(path)) return records;
-  EmployeeFile f = EmployeeFile::open(path, btrt::File::Mode::read_only);
-  const std::int64_t n = f.count();
-  records.reserve(static_cast<std::size_t>(n));
-  for (std::int64_t i = 1; i <= n; ++i) records.push_back(f.read(i));
-  return records;
-}
-
 // Texts blank, numbers zero, the maintenance bytes zero.
 E new_record() {
   E r = E::blank();
@@ -94,7 +84,7 @@ const std::vector<Column>& employee_columns() {
 
 ImportSummary import_employees(const CompanyFiles& files, std::string_view csv,
                                const std::string& source, ImportMode mode) {
-  const std::vector<E> old = read_employees(files.employee);
+  const std::vector<E> old = read_all_records<E>(files.employee);
   const auto old_count = static_cast<std::int64_t>(old.size());
 
   ImportPlan plan;
@@ -129,10 +119,7 @@ ImportSummary import_employees(const CompanyFiles& files, std::string_view csv,
   }
   summary.records = static_cast<std::int64_t>(records.size());
 
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(records.size() * E::size);
-  for (const auto& r : records) bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
-  btrt::write_file_atomic(files.employee, bytes);
+  write_all_records(files.employee, records);
   return summary;
 }
 
@@ -143,7 +130,7 @@ std::int64_t export_employees(const CompanyFiles& files, OutputFile& out) {
   out.write(csv_line(cells));
 
   std::int64_t written = 0;
-  const std::vector<E> records = read_employees(files.employee);
+  const std::vector<E> records = read_all_records<E>(files.employee);
   for (std::size_t i = 0; i < records.size(); ++i) {
     const E& r = records[i];
     if (r.is_empty()) continue;
