@@ -109,23 +109,13 @@ class Checker {
                 std::to_string(R::size) + "-byte records (" + std::to_string(fc.length / R::size) +
                 " records and " + std::to_string(fc.length % R::size) + " bytes over; counted as " +
                 std::to_string(fc.records) + ")");
-      std::vector<std::uint8_t> chunk(chunk_records * R::size);
-      R r;
-      for (std::int64_t first = 1; first <= fc.records; first += chunk_records) {
-        const std::size_t got = f.read_at(static_cast<std::uint64_t>(first - 1) * R::size, chunk);
-        const auto in_chunk = std::min<std::int64_t>(chunk_records, fc.records - first + 1);
-        for (std::int64_t k = 0; k < in_chunk; ++k) {
-          const std::size_t at = static_cast<std::size_t>(k) * R::size;
-          if (got >= at + R::size) {
-            std::memcpy(r.bytes.data(), chunk.data() + at, R::size);
-          } else {
-            // The partial last record, read as the programs read it.
-            r = R::blank();
-            std::memcpy(r.bytes.data(), chunk.data() + at, got - at);
-          }
-          each_record(first + k, r);
-        }
-      }
+      scan_records<R>(
+          f, 1, fc.records,
+          [&](std::int64_t n, const R& r) {
+            each_record(n, r);
+            return true;
+          },
+          chunk_records);
     } catch (const btrt::RunError& e) {
       report_.unreadable.push_back(fc.name + ": " + e.what());
       report_.files.push_back(fc);
