@@ -5,7 +5,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "btrt/run_error.h"
+#include "shared/program.h"
+
 namespace bt {
+
+ReportChannel& report_channel_of(Context& ctx) {
+  if (!ctx.report_channel)
+    throw btrt::RunError(btrt::err::bad_file_number, "report channel: not set up");
+  return *ctx.report_channel;
+}
 
 ReportChannel::ReportChannel(btrt::Ui& ui, btrt::Printer& printer)
     : ui_(ui), printer_(printer), colour_(ui.colours.report_colour) {

@@ -12,6 +12,8 @@
 
 namespace bt {
 
+struct Context;
+
 class ReportChannel {
  public:
   // Installs itself as the Ui's output hook, so that output preparation,
@@ -84,5 +86,9 @@ class ReportChannel {
   int row_ = 1;
   int scroll_top_ = 1;
 };
+
+// The context's report channel, the one way every report gets it; a context
+// without one is a run-time error.
+ReportChannel& report_channel_of(Context& ctx);
 
 }  // namespace bt

@@ -6,28 +6,13 @@
 #include "btrt/run_error.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
+#include "shared/line_builder.h"
 
 namespace bt {
 namespace {
 
-ReportChannel& channel_of(Context& ctx) {
-  if (!ctx.report_channel)
-    throw btrt::RunError(btrt::err::bad_file_number, "report channel: not set up");
-  return *ctx.report_channel;
-}
-
 bool is_print_answer(std::string_view a) {
   return a == "1" || a == "(";
-}
-
-// Text padded with blanks to column col (1-based) and then more; at least
-// one blank when the text already reaches the column.
-std::string at_column(std::string text, int col) {
-  if (static_cast<int>(text.size()) < col - 1)
-    text.resize(static_cast<std::size_t>(col - 1), ' ');
-  else
-    text += ' ';
-  return text;
 }
 
 }  // namespace
@@ -67,7 +52,7 @@ ReportStyle btmg(std::string_view screen_id) {
 }  // namespace report_styles
 
 ReportRun::ReportRun(Context& ctx, ReportStyle style)
-    : ctx_(ctx), channel_(channel_of(ctx)), style_(std::move(style)) {}
+    : ctx_(ctx), channel_(report_channel_of(ctx)), style_(std::move(style)) {}
 
 ReportEnd ReportRun::run(Report& report, std::string_view destination) {
   report_ = &report;
@@ -201,10 +186,10 @@ void ReportRun::page_header() {
                       b.company_name);
       else
         channel_.line(btrt::centre_text(b.company_name, wide_ ? 130 : 80));
-      std::string date = "Report Date: " + btrt::date_text(b.today_date);
-      if (style_.page_number)
-        date = at_column(date, wide_ ? 120 : 70) + "Page " + btrt::number_text(page_);
-      channel_.line(date);
+      LineBuilder date;
+      date.add("Report Date: " + btrt::date_text(b.today_date));
+      if (style_.page_number) date.at(wide_ ? 120 : 70, "Page " + btrt::number_text(page_));
+      channel_.line(date.text());
       for (int i = 0; i < style_.header_blank_after; ++i) channel_.line();
     }
   } else if (!style_.screen_id.empty()) {

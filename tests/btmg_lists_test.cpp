@@ -4,11 +4,8 @@
 // the highlight colours and the menu around them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "btrt/screen.h"
 #include "management/btmg.h"
 #include "management/personnel_lists.h"
+#include "page_kit.h"
 #include "screen_test_util.h"
 #include "shared/employee_record.h"
 #include "shared/report_channel.h"
@@ -144,9 +142,9 @@ const std::vector<Person> staff = {
      .education = "1"},
 };
 
-struct Harness {
-  explicit Harness(const std::vector<Person>& people, std::string_view keys = "") {
-    term.type(keys);
+struct Harness : test::ProgramHarness<> {
+  explicit Harness(const std::vector<Person>& people, std::string_view keys = "")
+      : ProgramHarness(keys) {
     block.start_token = token_menu_system;
     block.company_name = "Brisk Demo Manufacturing Co.";
     block.today_date = "01-15-1991";
@@ -154,20 +152,9 @@ struct Harness {
     block.colours.report_colour = 7;
     block.colours.bright_colour = 14;
     block.colours.screen_background = 1;
-    ctx.report_channel = &channel;
     EmployeeFile f = EmployeeFile::open(block.employee_file_name);
     for (const auto& p : people) f.append(record_of(p));
   }
-  const std::string& job() const { return printer.jobs.at(0); }
-  std::string shown() const { return term.snapshot(); }
-
-  test::TempDir dir;
-  btrt::test::RecordingTerminal term;
-  SharedBlock block;
-  btrt::Ui ui{term, block.colours};
-  btrt::MemoryPrinter printer;
-  ReportChannel channel{ui, printer};
-  Context ctx{block, ui, dir.path()};
 };
 
 // n employees named "Employee 01" ... with nothing else but a birth date.
@@ -179,30 +166,11 @@ std::vector<Person> numbered(int n) {
   return people;
 }
 
-std::string expected_file(const std::string& name) {
-  return std::string(BT_FIXTURES) + "/../btmg/" + name;
-}
-
-// The text against the expected page file; BT_UPDATE_EXPECTED=1 writes the
-// file instead (when a layout is changed on purpose).
 void expect_page(const std::string& got, const std::string& name) {
-  const std::string path = expected_file(name);
-  if (std::getenv("BT_UPDATE_EXPECTED")) {
-    std::ofstream(path, std::ios::binary) << got;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "no expected page " << path;
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(got, want.str()) << name;
+  test::expect_page(got, "btmg", name);
 }
 
-std::size_t count_of(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using test::count_of;
 
 const std::vector<std::pair<PersonnelList, const char*>> all_lists = {
     {PersonnelList::address, "address"},     {PersonnelList::birthday, "birthday"},
@@ -220,6 +188,20 @@ TEST(BtmgLists, EachListPrintsItsPage) {
     EXPECT_EQ(line(h.term.seen[0], 1).substr(68), "Screen H." + std::to_string(int(list)) + ".0");
     ASSERT_EQ(h.printer.jobs.size(), 1u);
     expect_page(h.job(), std::string(name) + ".txt");
+  }
+}
+
+TEST(BtmgLists, EachListPrintsOnDestination1WithoutAKey) {
+  // As a caller without a screen runs them: the same pages, no key read.
+  for (auto [list, name] : all_lists) {
+    SCOPED_TRACE(name);
+    Harness h(staff);
+    const ReportEnd end = run_personnel_list(h.ctx, list, "1");
+    EXPECT_TRUE(h.term.seen.empty());
+    EXPECT_TRUE(end.printed);
+    EXPECT_FALSE(end.ended_by_user);
+    ASSERT_EQ(h.printer.jobs.size(), 1u);
+    EXPECT_EQ(h.job(), test::expected_page("btmg", std::string(name) + ".txt"));
   }
 }
 
@@ -349,21 +331,14 @@ struct HookedTerminal : btrt::test::RecordingTerminal {
 };
 
 TEST(BtmgMenu, ListsFromTheMenuRecountTheFileEachTime) {
-  test::TempDir dir;
-  HookedTerminal term;
-  SharedBlock block;
+  test::ProgramHarness<HookedTerminal> h;
+  auto& block = h.block;
+  auto& term = h.term;
+  auto& ctx = h.ctx;
   block.start_token = token_menu_system;
   block.today_date = "01-15-1991";
-  block.employee_file_name = dir.file("EMPLOYEE.DAT");
-  {
-    EmployeeFile f = EmployeeFile::open(block.employee_file_name);
-    f.append(record_of(staff[0]));
-  }
-  btrt::Ui ui{term, block.colours};
-  btrt::MemoryPrinter printer;
-  ReportChannel channel{ui, printer};
-  Context ctx{block, ui, dir.path()};
-  ctx.report_channel = &channel;
+  block.employee_file_name = h.dir.file("EMPLOYEE.DAT");
+  EmployeeFile::open(block.employee_file_name).append(record_of(staff[0]));
   // Birthday list by its letter, then the telephone list by the bar; an
   // employee is added while the first list is shown.
   term.type("B{Enter}");
@@ -386,22 +361,14 @@ TEST(BtmgMenu, ListsFromTheMenuRecountTheFileEachTime) {
 }
 
 TEST(BtmgMenu, AMissingEmployeeFileGoesToTheErrorScreen) {
-  test::TempDir dir;
-  btrt::test::RecordingTerminal term;
-  term.type("A{Enter}{Esc}");
-  SharedBlock block;
-  block.start_token = token_menu_system;
-  block.employee_file_name = dir.file("NONE.DAT");
-  btrt::Ui ui{term, block.colours};
-  btrt::MemoryPrinter printer;
-  ReportChannel channel{ui, printer};
-  Context ctx{block, ui, dir.path()};
-  ctx.report_channel = &channel;
-  EXPECT_EQ(run(ctx), Outcome::hand_over("BTRP"));
-  ASSERT_EQ(term.seen.size(), 3u);
-  EXPECT_NE(term.seen[1].find("Error # 53."), std::string::npos);
-  EXPECT_NE(term.seen[2].find("<<< Management Reports >>>"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(block.employee_file_name));  // nothing created
+  test::ProgramHarness<> h("A{Enter}{Esc}");
+  h.block.start_token = token_menu_system;
+  h.block.employee_file_name = h.dir.file("NONE.DAT");
+  EXPECT_EQ(run(h.ctx), Outcome::hand_over("BTRP"));
+  ASSERT_EQ(h.term.seen.size(), 3u);
+  EXPECT_NE(h.term.seen[1].find("Error # 53."), std::string::npos);
+  EXPECT_NE(h.term.seen[2].find("<<< Management Reports >>>"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(h.block.employee_file_name));  // nothing created
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "btrt/printer.h"
 #include "btrt/run_error.h"
 #include "btrt/screen.h"
+#include "page_kit.h"
 #include "screen_test_util.h"
 #include "shared/report_channel.h"
 #include "test_util.h"
@@ -22,22 +23,11 @@ namespace {
 
 using btrt::test::line;
 
-struct Harness {
-  explicit Harness(std::string_view keys = "") {
-    term.type(keys);
+struct Harness : test::ProgramHarness<> {
+  explicit Harness(std::string_view keys = "") : ProgramHarness(keys) {
     block.company_name = "ACME TOOL & DIE";
     block.today_date = "01-15-1991";
-    ctx.report_channel = &channel;
   }
-  const std::string& job(std::size_t i = 0) const { return printer.jobs.at(i); }
-
-  test::TempDir dir;
-  btrt::test::RecordingTerminal term;
-  SharedBlock block;
-  btrt::Ui ui{term, block.colours};
-  btrt::MemoryPrinter printer;
-  ReportChannel channel{ui, printer};
-  Context ctx{block, ui, dir.path()};
 };
 
 // Records 1..count, one line each, with a running total; a hook may act at a
@@ -70,11 +60,7 @@ struct Numbers : Report {
   std::function<void(int)> at_record;
 };
 
-std::size_t count_of(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using test::count_of;
 
 const std::string company_line = std::string(32, ' ') + "ACME TOOL & DIE";
 std::string date_line(int page) {
