@@ -180,6 +180,25 @@ TEST(Quarterly, HandsStraightBackWithTokenFourteen) {
   EXPECT_EQ(h.block.start_token, token_back_from_returns);
 }
 
+TEST(Quarterly, ReturnsNotYetOfferedSayItBeforeHandingBack) {
+  struct Case {
+    const char* kind;
+    const char* notice;
+  };
+  for (auto c : std::vector<Case>{
+           {"Fed", "Quarterly Return        Form 941 - not in this release.  Press any key."},
+           {"State", "State Quarterly Return - not in this release.  Press any key."}}) {
+    Harness none("");
+    none.block.return_kind = c.kind;
+    EXPECT_THROW(none.run(&btqr::run), btrt::ScriptExhausted) << c.kind;  // waits for the key
+    EXPECT_TRUE(none.screen_has(c.notice)) << none.term.snapshot();
+    Harness h("x");
+    h.block.return_kind = c.kind;
+    EXPECT_EQ(h.run(&btqr::run), Outcome::hand_over("BTRP")) << c.kind;
+    EXPECT_EQ(h.block.start_token, token_back_from_returns);
+  }
+}
+
 TEST(ErrorScreen, ShowsTheNumberAndEscEndsTheProgram) {
   Harness h("{Esc}");
   Context ctx{h.block, h.ui, h.dir.path()};
