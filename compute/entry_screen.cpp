@@ -27,37 +27,14 @@ namespace fk = btrt::field_key;
 
 constexpr float highest_check_number = 32099;
 
-// Row 24 under a short message, given back once the field is edited again.
-class RowMessage {
- public:
-  explicit RowMessage(btrt::Ui& ui) : ui_(ui) {}
-  void show(std::string_view text, int col, int colour) {
-    restore();
-    for (int c = 1; c <= btrt::screen_cols; ++c)
-      saved_[static_cast<std::size_t>(c - 1)] = ui_.term.at(row, c);
-    shown_ = true;
-    btrt::text_at(ui_, text, row, col, colour);
-  }
-  void restore() {
-    if (!shown_) return;
-    for (int c = 1; c <= btrt::screen_cols; ++c) {
-      const btrt::Cell& cell = saved_[static_cast<std::size_t>(c - 1)];
-      ui_.term.put(row, c, cell.ch, cell.attr);
-    }
-    shown_ = false;
-  }
-
- private:
-  static constexpr int row = 24;
-  btrt::Ui& ui_;
-  bool shown_ = false;
-  std::array<btrt::Cell, btrt::screen_cols> saved_{};
-};
+// Reasons for refused entries go on row 24 under the field, as the date's
+// does, so the box's bottom edge is borrowed only while the field is edited.
+constexpr int reason_row = 24;
 
 class EntryScreen {
  public:
   EntryScreen(EntrySession& s, std::int64_t number, int mode, bool created)
-      : s_(s), ui_(s.ctx.ui), b_(s.ctx.block), message_(s.ctx.ui) {
+      : s_(s), ui_(s.ctx.ui), b_(s.ctx.block), message_(s.ctx.ui, reason_row) {
     load(number, mode, created);
   }
 
@@ -177,7 +154,7 @@ class EntryScreen {
         return true;
       case K::check_number:
         if (value < 0 || value > highest_check_number) {
-          text = "0";
+          message_.show("Invalid Check Number (0 - 32099).", field.col, b_.colours.alert_colour);
           return false;
         }
         r_.set(field.value, static_cast<float>(value));
@@ -197,7 +174,10 @@ class EntryScreen {
       }
       case K::state: {
         const std::string code = btrt::state_code_check(btrt::trim_right(text));
-        if (code == "ER") return false;
+        if (code == "ER") {
+          message_.show("Invalid State Code.", field.col, b_.colours.alert_colour);
+          return false;
+        }
         r_.set(P::state_code, code);
         return true;
       }

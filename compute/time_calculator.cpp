@@ -8,6 +8,7 @@
 #include "btrt/keys.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
+#include "compute/message_box.h"
 #include "shared/format_pattern.h"
 
 namespace bt::btcp {
@@ -19,13 +20,20 @@ struct ClockField {
   int row;
   int col;
   int highest;  // 12 for an hour, 59 for a minute
+  std::string_view refused;
 };
+constexpr std::string_view bad_hour = "Invalid Hour (0 - 12).";
+constexpr std::string_view bad_minute = "Invalid Minute (0 - 59).";
 constexpr std::array<ClockField, 4> clock_fields{{
-    {12, 15, 12},  // start hour
-    {12, 18, 59},  // start minute
-    {13, 15, 12},  // end hour
-    {13, 18, 59},  // end minute
+    {12, 15, 12, bad_hour},    // start hour
+    {12, 18, 59, bad_minute},  // start minute
+    {13, 15, 12, bad_hour},    // end hour
+    {13, 18, 59, bad_minute},  // end minute
 }};
+
+// The reason for a refused value borrows the key-help row: the calculator's
+// box has no room of its own, and the row comes back with the next entry.
+constexpr int reason_row = btrt::screen_rows;
 
 constexpr float minutes_per_hour = 60;
 
@@ -54,14 +62,19 @@ float time_calculator(btrt::Ui& ui, const btrt::Colours& c) {
   btrt::text_at(ui, "00:00", 13, 15, c.value_colour);
 
   std::array<std::string, 4> values{"00", "00", "00", "00"};
+  RowMessage reason(ui, reason_row);
   float cumulative = 0;
   std::size_t i = 0;
   for (;;) {
     const ClockField& f = clock_fields[i];
     const int code = btrt::field_editor(ui, values[i], f.row, f.col, 2, btrt::field_mode::text);
+    reason.restore();
     if (code == key::esc) break;
     const double v = btrt::text_value(values[i]);
-    if (v < 0 || v > f.highest) continue;  // edited again
+    if (v < 0 || v > f.highest) {  // edited again, the typed value kept
+      reason.show(f.refused, 2, c.alert_colour);
+      continue;
+    }
     if (code == key::enter) {
       std::array<int, 4> n{};
       for (std::size_t k = 0; k < 4; ++k) n[k] = static_cast<int>(btrt::text_value(values[k]));

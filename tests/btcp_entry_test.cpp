@@ -317,7 +317,7 @@ TEST(BtcpEntry, CheckNumberStateDateAndWeeksValidation) {
   c.b.pay_periods = 26;
   const std::string keys =
       "P{Enter}{Enter}"
-      "{Up}{Up}{Up}{Up}32100{Enter}"               // check number refused: "0" to edit again
+      "{Up}{Up}{Up}{Up}32100{Enter}"               // check number refused: edited again
       "32099{Down}"                                // the highest number
       "0{Down}"                                    // date: value 0 keeps it
       "2.5{Down}"                                  // weeks: halves to even
@@ -337,18 +337,48 @@ TEST(BtcpEntry, CheckNumberStateDateAndWeeksValidation) {
   EXPECT_NE(c.term.last_with("          State:   zz"), "");
 }
 
-TEST(BtcpEntry, CheckNumberRefusedShowsZeroAndZeroIsTaken) {
-  {
-    PayDay c;
-    EXPECT_THROW(c.run("P{Enter}{Enter}{Up}32100{Enter}"), btrt::ScriptExhausted);
-    EXPECT_EQ(c.term.cursor_row(), 20);  // edited again, showing "0"
-    EXPECT_EQ(btrt::test::line(c.term.snapshot(), 20).substr(16, 8), "   0    ");
+// A refused entry says why on row 24, under the field, and keeps what was
+// typed in the field for correction; the reason goes once it is corrected.
+TEST(BtcpEntry, RefusedEntriesSayWhyAndKeepTheTypedValue) {
+  struct Case {
+    bool every_field;  // pay frequency 360: the state is reached too
+    const char* keys;
+    int row;
+    const char* shown;
+    const char* reason;
+  };
+  for (auto k : std::vector<Case>{
+           {false, "{Up}32100{Enter}", 20, "32100", "Invalid Check Number (0 - 32099)."},
+           {false, "{Up}-1{Enter}", 20, "-1   ", "Invalid Check Number (0 - 32099)."},
+           {true, "{Up}zz{Enter}", 23, "zz", "Invalid State Code."},
+           {true, "{Up}{Up}{Up}13/32/91{Enter}", 21, "13/32/91  ", "Invalid Date."}}) {
+    for (bool corrected : {false, true}) {
+      PayDay c;
+      if (k.every_field) {
+        c.ann.set(E::pay_frequency, std::int16_t{360});
+        c.employees({c.ann, c.carl});
+      }
+      std::string keys = std::string("P{Enter}{Enter}") + k.keys;
+      if (corrected) keys += k.row == 21 ? "1/9/91{Enter}" : k.row == 23 ? "tx{Enter}" : "7{Enter}";
+      EXPECT_THROW(c.run(keys), btrt::ScriptExhausted);
+      const std::string screen = c.term.snapshot();
+      const std::string reason_row = c.term.row_text(24);
+      if (corrected) {
+        EXPECT_EQ(reason_row.find("Invalid"), std::string::npos) << k.keys << "\n" << screen;
+        EXPECT_NE(c.term.cursor_row(), k.row) << k.keys;  // taken: on to another field
+        continue;
+      }
+      EXPECT_EQ(c.term.cursor_row(), k.row) << k.keys;  // edited again
+      EXPECT_EQ(c.term.row_text(k.row).substr(19, std::string(k.shown).size()), k.shown)
+          << k.keys << "\n"
+          << screen;
+      EXPECT_EQ(reason_row.substr(19, std::string(k.reason).size()), k.reason) << k.keys << "\n"
+                                                                               << screen;
+    }
   }
-  {
-    PayDay c;
-    EXPECT_THROW(c.run("P{Enter}{Enter}{Up}0{Enter}"), btrt::ScriptExhausted);
-    EXPECT_EQ(c.term.cursor_row(), 5);  // taken: on to the next field
-  }
+  PayDay c;
+  EXPECT_THROW(c.run("P{Enter}{Enter}{Up}0{Enter}"), btrt::ScriptExhausted);
+  EXPECT_EQ(c.term.cursor_row(), 5);  // check number 0 is taken
 }
 
 }  // namespace

@@ -54,18 +54,32 @@ TEST(BtcpTimeCalculator, ResultIntoTheOvertimeFieldAndTheRecord) {
   EXPECT_EQ(c.term.cursor_row(), 6);  // still in the overtime field
 }
 
+// A refused hour or minute is edited again with what was typed still in the
+// field, and the key-help row says why until the next entry.
 TEST(BtcpTimeCalculator, HourAboveTwelveAndMinuteAboveFiftyNineAreEditedAgain) {
   struct Case {
     const char* keys;
-    int col;
+    int row, col;
+    const char* shown;
+    const char* reason;  // "" when the value was taken
   };
-  for (auto k : std::vector<Case>{{"13{Tab}", 15},
-                                  {"{Tab}60{Tab}", 18},
-                                  {"{Down}13{Enter}", 15},
-                                  {"12{Tab}59{Tab}", 15}}) {
+  for (auto k : std::vector<Case>{{"13{Tab}", 12, 15, "13", "Invalid Hour (0 - 12)."},
+                                  {"{Tab}60{Tab}", 12, 18, "60", "Invalid Minute (0 - 59)."},
+                                  {"{Down}13{Enter}", 13, 15, "13", "Invalid Hour (0 - 12)."},
+                                  {"{Down}-1{Up}", 13, 15, "-1", "Invalid Hour (0 - 12)."},
+                                  {"13{Tab}12{Tab}", 12, 18, "00", ""},
+                                  {"12{Tab}59{Tab}", 13, 15, "00", ""}}) {
     OnTheScreen c;
     EXPECT_THROW(c.run(std::string("P{Enter}{Enter}{F3}") + k.keys), btrt::ScriptExhausted);
+    const std::string screen = c.term.snapshot();
+    EXPECT_EQ(c.term.cursor_row(), k.row) << k.keys;
     EXPECT_EQ(c.term.cursor_col(), k.col) << k.keys;
+    EXPECT_EQ(c.term.row_text(k.row).substr(k.col - 1, 2), k.shown) << k.keys;
+    const std::string help = c.term.row_text(25);
+    if (*k.reason)
+      EXPECT_EQ(help.substr(1, std::string(k.reason).size()), k.reason) << k.keys;
+    else
+      EXPECT_EQ(help.substr(0, 6), " Move:") << k.keys << "\n" << screen;  // the row given back
   }
 }
 
