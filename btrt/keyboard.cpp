@@ -1,4 +1,5 @@
 // Key waits: the text form of keys and the bottom-line key prompt.
+#include <cctype>
 #include <string>
 
 #include "btrt/keys.h"
@@ -22,10 +23,18 @@ std::string wait_key(Ui& ui) {
 }
 
 std::string key_line(Ui& ui, std::string_view text) {
+  return key_line(ui, text, {});
+}
+
+std::string key_line(Ui& ui, std::string_view text, std::string_view letters) {
   key_help_line(ui, text);
   int code = ui.term.read_key();
   std::string answer;
   if (code == key::esc) return "\x1b";
+  if (code > 0 && code < 128) {
+    const char upper = static_cast<char>(std::toupper(code));
+    if (letters.find(upper) != std::string_view::npos) return std::string(1, upper);
+  }
   if (code == key::f10)
     answer = "1";
   else if (code == key::f9)

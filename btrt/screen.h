@@ -57,6 +57,9 @@ std::string key_text(const Ui& ui, int code);
 // feeds) and "\r" for any other key. A print answer connects the report
 // channel to the printer.
 std::string key_line(Ui& ui, std::string_view text);
+// The same, and a key among the upper-case letters given, typed in either
+// case, answers as that letter ("P" to go back a screen).
+std::string key_line(Ui& ui, std::string_view text, std::string_view letters);
 // Shows text on row 25 without waiting.
 void key_help_line(Ui& ui, std::string_view text);
 

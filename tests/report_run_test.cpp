@@ -339,6 +339,209 @@ TEST(ReportRun, TheKeyLineAtTheEndPrintsTheWholeReportAgain) {
   EXPECT_EQ(h.term.seen.size(), 1u);  // no key line after a BTRP printout
 }
 
+// A fixed screen: lines "<name> 1" .. "<name> n" in one page.
+struct Screen : Report {
+  Screen(std::string name, int lines) : name(std::move(name)), count(lines) {}
+  void start() override { ++starts; }
+  bool record(ReportRun& run) override {
+    for (int i = 1; i <= count; ++i) run.line(name + " " + std::to_string(i));
+    return false;
+  }
+  std::string name;
+  int count;
+  int starts = 0;
+};
+
+ReportStyle fixed_screen(std::string_view id) {
+  ReportStyle s = report_styles::btrp(key_lines::to_continue, id);
+  s.paged = false;
+  s.printer_header = false;
+  s.back_key = "P";
+  return s;
+}
+
+TEST(ReportRun, AFixedScreenIsOnePageOnTheScreenAndOnPaper) {
+  Harness h("{Enter}");
+  Screen screen("row", 22);
+  ReportEnd end = ReportRun(h.ctx, fixed_screen("Screen P.2.1")).run(screen);
+  ASSERT_EQ(h.term.seen.size(), 1u);  // no break after 17 lines
+  EXPECT_EQ(line(h.term.seen[0], 22), "row 22");
+  EXPECT_EQ(end.key, "\r");
+  Harness p;
+  ReportRun(p.ctx, fixed_screen("")).run(screen, "1");
+  EXPECT_EQ(count_of(p.job(), "\f"), 1u);
+  EXPECT_TRUE(p.job().ends_with("row 22\n\f\n"));
+}
+
+TEST(ReportRun, AJobOfTwoReportsLeadsOnAndPrintsFromEachPartsRestartPoint) {
+  struct Case {
+    const char* keys;
+    int restart_from;  // of the second part
+    std::string job;   // "" when nothing printed
+    std::string key;   // handed back
+    bool went_back;
+  };
+  const std::string both = "A 1\nA 2\n\f\nB 1\n\f\n";
+  for (const auto& c : std::vector<Case>{
+           {"{Enter}{Enter}", -1, "", "\r", false},          // both shown, then out
+           {"{F10}", -1, both, "1", false},                  // the first part's print: both
+           {"{Enter}{F10}", -1, "B 1\n\f\n", "1", false},    // the second's: itself only
+           {"{Enter}{F10}", 0, both, "1", false},            // ... or from the first
+           {"{Enter}p{Enter}{Esc}", -1, "", "\x1b", false},  // back one screen, then Esc
+           {"P", -1, "", "P", true},                         // back from the first: the caller's
+           {"{Esc}", -1, "", "\x1b", false}}) {              // Esc on the first part ends all
+    SCOPED_TRACE(c.keys);
+    Harness h(c.keys);
+    Screen a("A", 2), b("B", 1);
+    ReportStyle second = fixed_screen("Screen F.5.2");
+    const std::vector<JobPart> parts{{a, fixed_screen("Screen F.5.1")},
+                                     {b, second, c.restart_from}};
+    ReportEnd end = ReportRun(h.ctx, fixed_screen("")).run(parts);
+    EXPECT_EQ(end.key, c.key);
+    EXPECT_EQ(end.went_back, c.went_back);
+    EXPECT_EQ(h.block.key, c.key);
+    if (c.job.empty()) {
+      EXPECT_TRUE(h.printer.jobs.empty());
+    } else {
+      ASSERT_EQ(h.printer.jobs.size(), 1u);  // one job for both parts
+      EXPECT_EQ(h.job(), c.job);
+    }
+    // Each part shows its own screen identifier.
+    EXPECT_EQ(line(h.term.seen[0], 1).substr(66), "Screen F.5.1");
+    if (std::string_view(c.keys).starts_with("{Enter}")) {
+      EXPECT_EQ(line(h.term.seen[1], 1).substr(66), "Screen F.5.2");
+    }
+  }
+}
+
+TEST(ReportRun, AJobStartedOnThePrinterPrintsEveryPartInOneJob) {
+  Harness h;
+  Screen a("A", 1), b("B", 1);
+  const std::vector<JobPart> parts{{a, report_styles::btqr("Screen F.5.1")},
+                                   {b, fixed_screen("Screen F.5.2")}};
+  ReportEnd end = ReportRun(h.ctx, {}).run(parts, "1");
+  EXPECT_TRUE(end.printed);
+  ASSERT_EQ(h.printer.jobs.size(), 1u);
+  EXPECT_EQ(h.job(), "\n\n\n\n" + std::string(29, ' ') + "ACME TOOL & DIE\n" +
+                         "Report Date: 01/15/1991\n\nA 1\n\f\nB 1\n\f\n");
+  EXPECT_EQ(h.term.keys_read(), 0);
+}
+
+TEST(ReportRun, TheKeyLineAfterAPrintoutWhereTheStyleAsksForIt) {
+  struct Case {
+    KeyLineAfterPrintout after;
+    const char* destination;
+    bool shown;
+  };
+  for (auto c : std::vector<Case>{{KeyLineAfterPrintout::never, "1", false},
+                                  {KeyLineAfterPrintout::on_form_feeds, "1", true},
+                                  {KeyLineAfterPrintout::on_form_feeds, "(", false},
+                                  {KeyLineAfterPrintout::always, "(", true},
+                                  {KeyLineAfterPrintout::always, "1", true}}) {
+    SCOPED_TRACE(std::to_string(int(c.after)) + c.destination);
+    Harness h("{Enter}");
+    ReportStyle style = report_styles::btrp(key_lines::next_page, "");
+    style.key_line_after_printout = c.after;
+    Numbers report(3);
+    ReportEnd end = ReportRun(h.ctx, style).run(report, c.destination);
+    EXPECT_EQ(h.term.keys_read(), c.shown ? 1 : 0);
+    EXPECT_EQ(end.key, c.shown ? "\r" : "");  // no key line: no key
+  }
+}
+
+// Numbers with a total of each page, written before the page breaks.
+struct PagedNumbers : Numbers {
+  using Numbers::Numbers;
+  bool record(ReportRun& run) override {
+    const long before = total;
+    const bool more = Numbers::record(run);
+    page_total += total - before;
+    return more;
+  }
+  void page_footer(ReportRun& run) override {
+    if (run.printing()) run.line("Page total " + std::to_string(page_total));
+    page_total = 0;
+  }
+  long page_total = 0;
+};
+
+TEST(ReportRun, ThePageFooterComesBeforeEveryBreak) {
+  Harness h;
+  ReportStyle style = report_styles::btrp(key_lines::next_page, "");
+  style.printer_header = false;
+  style.printer_lines = 3;
+  PagedNumbers report(7);
+  ReportRun(h.ctx, style).run(report, "1");
+  EXPECT_EQ(h.job(),
+            "Number List\n-----------\nRecord 1\nRecord 2\nRecord 3\nPage total 6\n\f\n\n"
+            "Number List\n-----------\nRecord 4\nRecord 5\nRecord 6\nPage total 15\n\f\n\n"
+            "Number List\n-----------\nRecord 7\nTotal 28\n\f\n");
+  // On the screen the hook runs too; this report writes nothing there.
+  Harness s("{Enter}{Enter}");
+  PagedNumbers shown(20);
+  ReportRun(s.ctx, report_styles::btrp(key_lines::next_page, "")).run(shown);
+  EXPECT_EQ(line(s.term.seen[0], 20), "");
+  EXPECT_EQ(shown.page_total, 3 * 18 + 3);  // records 18 to 20 since the break
+}
+
+TEST(ReportRun, HeaderVariants) {
+  struct Case {
+    const char* what;
+    std::function<void(ReportStyle&)> change;
+    std::int16_t printer_width;
+    std::string date_line;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"long date", [](ReportStyle& s) { s.header_date = HeaderDate::long_date; }, 1,
+            "Report Date: January 15, 1991" + std::string(40, ' ') + "Page  1"},
+           {"page at 118 on a wide report",
+            [](ReportStyle& s) {
+              s.width = 132;
+              s.wide_page_col = 118;
+            },
+            2, "Report Date: 01/15/1991" + std::string(94, ' ') + "Page  1"},
+           {"no page number", [](ReportStyle& s) { s.page_number = false; }, 1,
+            "Report Date: 01/15/1991"}}) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    h.block.printer_width = c.printer_width;
+    ReportStyle style = report_styles::btrp(key_lines::next_page, "");
+    c.change(style);
+    Numbers report(1);
+    ReportRun(h.ctx, style).run(report, "1");
+    EXPECT_EQ(line(h.job(), 3), c.date_line);
+  }
+}
+
+TEST(ReportRun, AWideReportPrintsNarrowOnNoFormFeedsWhereItsStyleSaysSo) {
+  for (bool narrow : {false, true}) {
+    SCOPED_TRACE(narrow);
+    Harness h("{F9}");
+    h.block.printer_width = 3;
+    ReportStyle style = report_styles::btrp(key_lines::next_page, "");
+    style.width = 132;
+    style.narrow_on_no_form_feeds = narrow;
+    Numbers report(1);
+    int width = 0;
+    report.at_record = [&](int) { width = h.channel.width(); };
+    ReportRun(h.ctx, style).run(report);
+    EXPECT_EQ(width, narrow ? 80 : 132);
+    EXPECT_EQ(h.job().front() == '\x0f', !narrow);  // the condensed code only when wide
+  }
+}
+
+TEST(ReportRun, AReportMayChangeItsScreenIdentifierForTheNextPage) {
+  Harness h("{Enter}{Enter}");
+  Numbers report(20);
+  ReportRun run(h.ctx, report_styles::btsm("Screen F.5.1"));
+  report.at_record = [&](int n) {
+    if (n == 10) run.set_screen_id("Screen F.5.2");
+  };
+  run.run(report);
+  EXPECT_EQ(line(h.term.seen[0], 1).substr(66), "Screen F.5.1");
+  EXPECT_EQ(line(h.term.seen[1], 1).substr(66), "Screen F.5.2");
+}
+
 TEST(ReportRun, AFailureDropsTheUnfinishedPrintout) {
   {
     Harness h;
