@@ -129,9 +129,11 @@ std::string record_pick_list(Ui& ui, const RecordPick& pick);
 // Payroll-date entry: a screen with the title and screen_id where the user
 // edits payroll_date (MM-DD-YYYY). Answers "\r" with a valid date stored,
 // "" when the field was emptied, "\x1b" for Esc. An invalid date shows
-// "Invalid Date." and is edited again.
+// "Invalid Date." and is edited again. With a tax_year, the first Enter on a
+// date of another year shows a warning on the key-help row instead of
+// accepting; Enter again accepts it.
 std::string payroll_date_entry(Ui& ui, std::string_view screen_id, std::string_view version,
-                               std::string& payroll_date);
+                               std::string& payroll_date, int tax_year = 0);
 
 // Connects the report channel: to the screen when destination is empty, to
 // the printer when it is "1" or "(".

@@ -23,7 +23,7 @@ void fill_texts(SharedBlock& b, std::int16_t company_pay_periods) {
   if (!state_date.empty())
     t[14] = "o  State tables:" + std::string(6, ' ') + b.company_state + " - " + state_date;
   t[15] = "o  Payroll Frequency: " + btrt::pay_frequency_text(company_pay_periods);
-  t[16] = "o  Last Check Date:   " + btrt::date_text(b.payroll_date);
+  t[16] = "o  Last Check Date:   " + last_check_date_text(b);
 }
 
 }  // namespace

@@ -193,7 +193,21 @@ void write_last_check_date(const SharedBlock& b) {
                       [&](CompanyHead& head) { head.set(CompanyHead::last_check_date, date); });
 }
 
+// The marks say which employees have a live paycheck on the payroll date.
+bool any_paycheck_on_date(const EntrySession& s) {
+  for (int n = 1; n <= s.employee_count; ++n)
+    if (s.ytd.marked(n)) return true;
+  return false;
+}
+
 }  // namespace
+
+std::string last_check_date_text(const SharedBlock& b) {
+  const CompanyHead head = read_company_head(b.company_file_name);
+  const std::string date =
+      btrt::normalise_date(btrt::trim_right(head.get(CompanyHead::last_check_date)));
+  return date.empty() ? "" : btrt::date_text(date);
+}
 
 EntrySession::EntrySession(Context& c, int m, const EntryStart& s) : ctx(c), mode(m), start(s) {
   employees = EmployeeFile::open(c.block.employee_file_name);
@@ -234,7 +248,8 @@ void run_entry(Context& ctx, int mode, const EntryStart& start) {
     const std::string kept = b.payroll_date;
     if (mode != entry_mode::modify && !b.today_date.empty()) b.payroll_date = b.today_date;
     const char* id = mode == entry_mode::process ? "C.1.0" : "C.2.0";
-    const std::string answer = btrt::payroll_date_entry(ctx.ui, id, b.version, b.payroll_date);
+    const std::string answer =
+        btrt::payroll_date_entry(ctx.ui, id, b.version, b.payroll_date, tax_tables_year);
     b.key = answer;
     if (answer.empty()) {
       b.payroll_date = kept;
@@ -250,7 +265,9 @@ void run_entry(Context& ctx, int mode, const EntryStart& start) {
     s.ytd = computing_totals(ctx.ui, b, b.payroll_file_name, s.employee_count);
     employee_selection(s);
     s.payroll.sync();
-    write_last_check_date(b);
+    // A run left without a paycheck on its date (a wrong date tried, say)
+    // leaves no last check date that no check stands behind.
+    if (any_paycheck_on_date(s)) write_last_check_date(b);
     return;
   }
 }

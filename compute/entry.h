@@ -22,4 +22,12 @@ struct EntryStart {
 // compute/paycheck.h) until the user leaves it.
 void run_entry(Context& ctx, int mode, const EntryStart& start);
 
+// The year the built-in tax tables are for.
+inline constexpr int tax_tables_year = 1991;
+
+// The last check date as the menu shows it: the date Process Payroll left
+// in company record 4 when it last ended, or "" while no payroll has been
+// processed (the field blank, zero or not a date).
+std::string last_check_date_text(const SharedBlock& b);
+
 }  // namespace bt::btcp

@@ -337,6 +337,60 @@ TEST(BtcpEntry, CheckNumberStateDateAndWeeksValidation) {
   EXPECT_NE(c.term.last_with("          State:   zz"), "");
 }
 
+// A run left without a paycheck on its date leaves record 4 alone.
+TEST(BtcpEntry, NoPaycheckNoLastCheckDate) {
+  PayDay c;
+  EXPECT_EQ(c.run("P{Enter}{Esc}{Esc}"), Outcome::hand_over("PAY"));
+  EXPECT_NE(c.term.last_with("Screen C.1.1"), "");
+  EXPECT_EQ(bt::test::bytes_of(c.b.company_file_name), company_pattern());
+  // Nor does one whose only paycheck was left without saving.
+  PayDay d;
+  EXPECT_EQ(d.run("P{Enter}{Enter}{Esc}{Esc}{Esc}{Esc}{Esc}{Esc}"), Outcome::hand_over("PAY"));
+  EXPECT_NE(d.term.last_with("saving this record?"), "");
+  EXPECT_EQ(bt::test::bytes_of(d.b.company_file_name), company_pattern());
+}
+
+// A payroll date outside the tables' year is warned about once on the date
+// screen; Enter again takes it.
+TEST(BtcpEntry, PayrollDateOutsideTheTablesYearIsWarnedOnce) {
+  const char* warning =
+      " The tax tables are for 1991, not 2026.  <ENTER> again uses this date anyway.";
+  {
+    PayDay c;
+    c.b.today_date = "12-20-2026";  // a new company on the computer's clock
+    EXPECT_THROW(c.run("P{Enter}"), btrt::ScriptExhausted);
+    EXPECT_EQ(c.term.cursor_row(), 12);  // still on the date
+    EXPECT_EQ(btrt::trim_right(c.term.row_text(25)), warning);
+    EXPECT_EQ(c.term.last_with("Screen C.1.1"), "");
+  }
+  {
+    PayDay c;
+    c.b.today_date = "12-20-2026";
+    EXPECT_THROW(c.run("P{Enter}{Enter}"), btrt::ScriptExhausted);
+    EXPECT_NE(c.term.last_with("Screen C.1.1"), "");
+    EXPECT_EQ(c.b.payroll_date, "12-20-2026");
+  }
+  {
+    PayDay c;  // corrected to a date of the year: taken at once, no warning left
+    c.b.today_date = "12-20-2026";
+    EXPECT_THROW(c.run("P{Enter}1/22/91{Enter}"), btrt::ScriptExhausted);
+    EXPECT_NE(c.term.last_with("Screen C.1.1"), "");
+    EXPECT_EQ(c.b.payroll_date, "01-22-1991");
+  }
+  {
+    PayDay c;  // a date of the year is never warned about
+    EXPECT_THROW(c.run("P{Enter}"), btrt::ScriptExhausted);
+    EXPECT_EQ(c.term.last_with("tax tables are for"), "");
+    EXPECT_NE(c.term.last_with("Screen C.1.1"), "");
+  }
+  {
+    PayDay c;  // Modify Payroll warns too: a recomputation uses the same tables
+    c.b.payroll_date = "01-05-1990";
+    EXPECT_THROW(c.run("M{Enter}"), btrt::ScriptExhausted);
+    EXPECT_NE(c.term.last_with("The tax tables are for 1991, not 1990."), "");
+  }
+}
+
 // A refused entry says why on row 24, under the field, and keeps what was
 // typed in the field for correction; the reason goes once it is corrected.
 TEST(BtcpEntry, RefusedEntriesSayWhyAndKeepTheTypedValue) {

@@ -101,5 +101,39 @@ TEST(BtcpMenu, DeleteOneRecordRefusesWhatIsNotThere) {
   }
 }
 
+// The menu's last check date is the one Process Payroll left in record 4,
+// never the payroll date the block offers (a new company's is the clock's).
+TEST(BtcpMenu, LastCheckDateIsRecordFoursOrNone) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> record4;  // the 21 bytes; empty: no company file
+    const char* shown;
+  };
+  auto head = [](const std::string& date, std::uint8_t fill) {
+    std::vector<std::uint8_t> bytes(21, fill);
+    std::copy(date.begin(), date.end(), bytes.begin() + 11);
+    return bytes;
+  };
+  for (const auto& k :
+       std::vector<Case>{{"no company file", {}, ""},
+                         {"blank", head("", ' '), ""},
+                         {"zeros", head("", 0), ""},
+                         {"not a date", head("ab/cd/efgh", ' '), ""},
+                         {"written by a run", head("01/22/1991", ' '), "01/22/1991"},
+                         {"dashes", head("03-01-1991", 0), "03/01/1991"}}) {
+    Company c;
+    c.b.today_date = c.b.payroll_date = "12-20-2026";
+    if (!k.record4.empty()) {
+      std::vector<std::uint8_t> file(4 * 165, ' ');
+      std::copy(k.record4.begin(), k.record4.end(), file.begin() + 3 * 165);
+      bt::test::write_bytes(c.b.company_file_name, file);
+    }
+    EXPECT_EQ(c.run("{Esc}"), Outcome::hand_over("PAY"));
+    EXPECT_EQ(btrt::trim_right(c.term.row_text(16).substr(22)),
+              btrt::trim_right(std::string("o  Last Check Date:   ") + k.shown))
+        << k.name;
+  }
+}
+
 }  // namespace
 }  // namespace bt::btcp::test

@@ -97,7 +97,8 @@ TEST(Menus, ComputeMenuStatusLinesAndCompanyPayPeriods) {
   EXPECT_EQ(h.run(&btcp::run), Outcome::hand_over("PAY"));
   EXPECT_EQ(h.term.row_text(13).substr(22, 26), "o  Federal tables:    1/91");
   EXPECT_EQ(btrt::trim_right(h.term.row_text(15).substr(22)), "o  Payroll Frequency: Weekly");
-  EXPECT_EQ(btrt::trim_right(h.term.row_text(16).substr(22)), "o  Last Check Date:   01/15/1991");
+  // No company file: no payroll was ever processed, so no last check date.
+  EXPECT_EQ(btrt::trim_right(h.term.row_text(16).substr(22)), "o  Last Check Date:");
   EXPECT_EQ(h.block.pay_periods, 52);
 }
 
