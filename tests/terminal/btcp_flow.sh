@@ -13,7 +13,7 @@ command -v pdftotext >/dev/null || { echo "pdftotext not found: skipped"; exit 0
 sed -i 's/^device = "file"/device = "pdf"/' "$work/co/company.toml"
 grep -q '^device = "pdf"' "$work/co/company.toml" || fail "the demo company's printer setting"
 
-t new-session -d -s pay -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co; sleep 30"
+t new-session -d -s pay -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co"
 wait_for "BRISKTALLY PAYROLL"
 
 keys C;      wait_for "<<<< COMPUTE PAYROLL >>>>"
@@ -27,13 +27,10 @@ keys F2;     wait_for "Press <F10> to print stub"
 keys F10;    wait_for "Screen C.1.1"; wait_for "* Caruso, Thomas J"
 keys Escape; wait_for "<<<< COMPUTE PAYROLL >>>>"; wait_for "Last Check Date:   01/15/1991"
 
-pdf=""
-for _ in $(seq 50); do
-  pdf=$(ls "$work"/co/print/*.pdf 2>/dev/null | head -1)
-  [ -n "$pdf" ] && break
-  sleep 0.1
-done
-[ -n "$pdf" ] || fail "no PDF in the print folder"
+# The stub's job is in the print folder once its program has closed it.
+has_pdf() { compgen -G "$work/co/print/*.pdf" >/dev/null; }
+wait_until has_pdf || fail "no PDF in the print folder"
+pdf=$(ls "$work"/co/print/*.pdf | head -1)
 text=$(pdftotext -layout "$pdf" - 2>/dev/null) || fail "pdftotext could not read $pdf"
 # The PDF's text comes back with its own spacing: compare with blanks squeezed.
 squeezed=$(echo "$text" | tr -s ' ')
@@ -45,4 +42,5 @@ done
 
 keys Escape; wait_for "BRISKTALLY PAYROLL"
 keys Escape
+wait_until gone "$(pane_pid)" || fail "Esc did not leave the package"
 echo "btcp_flow: all passed"

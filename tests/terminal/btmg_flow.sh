@@ -13,7 +13,7 @@ command -v tmux >/dev/null || { echo "tmux not found: skipped"; exit 0; }
 # lines in bright white (bright_colour 15).
 grep -q '^bright_colour = 15 ' "$work/co/company.toml" || fail "demo settings have no bright_colour line"
 
-t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co; sleep 30"
+t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co"
 wait_for "BRISKTALLY PAYROLL"
 keys R; wait_for "<<< REPORTS >>>"
 keys M; wait_for "<<< Management Reports >>>"; wait_for "H.0.0"
@@ -37,9 +37,5 @@ keys Enter;  wait_for "<<< Management Reports >>>"
 keys Escape; wait_for "<<< REPORTS >>>"
 keys Escape; wait_for "BRISKTALLY PAYROLL"
 keys Escape
-for _ in $(seq 50); do
-  t capture-pane -p -t flow | grep -qF "BRISKTALLY PAYROLL" || break
-  sleep 0.1
-done
-t capture-pane -p -t flow | grep -qF "BRISKTALLY PAYROLL" && fail "Esc did not leave the package"
+wait_until gone "$(pane_pid)" || fail "Esc did not leave the package"
 echo "btmg_flow: all passed"

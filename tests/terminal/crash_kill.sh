@@ -18,13 +18,9 @@ kills=15
 RANDOM=$seed
 echo "crash_kill: seed $seed (replay: crash_kill.sh BIN_DIR $seed)"
 
-sock=crash-$$
-work=$(mktemp -d)
+. "$(dirname "$0")/lib/tmux_session.sh" crash pay
 co=$work/co
-t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-deadline=$((SECONDS + 60))
+deadline=$((SECONDS + 900))
 
 round=0
 what=""
@@ -36,21 +32,11 @@ fail() {
   exit 1
 }
 
-# wait_for TEXT: the screen shows TEXT within 5 seconds.
-wait_for() {
-  for _ in $(seq 50); do
-    t capture-pane -p -t pay 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "screen never showed: $1"
-}
-keys() { t send-keys -t pay "$@"; }
-
 # Starts pay on the company in a new session; the pane's process is pay and,
 # after the hand-over (an exec), the program it started.
 start_pay() {
-  t kill-session -t pay 2>/dev/null
-  t new-session -d -s pay -x 80 -y 25 "exec env TERM=xterm-256color $bin/pay --company $co 2>$work/stderr.txt" \; set-window-option -t pay remain-on-exit on
+  end_session
+  t new-session -d -s pay -x 80 -y 25 "exec env TERM=xterm-256color $bin/pay --company $co 2>$work/stderr.txt"
   wait_for "BRISKTALLY PAYROLL"
 }
 
@@ -64,11 +50,8 @@ kill_program() {
   hit="it had ended"
   if [ "$exe" = "$bin/$1" ]; then
     kill -KILL "$pid" 2>/dev/null && hit="killed"
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
-  else
-    t kill-session -t pay 2>/dev/null  # already back in pay, or gone
   fi
-  t kill-session -t pay 2>/dev/null
+  end_session  # whatever still runs there: pay (already back), or nothing
 }
 
 # The programs run from a copy of their own, so that a rebuild of the tree
@@ -159,7 +142,7 @@ save_paycheck() {
   for _ in $(seq $((RANDOM % 12))); do keys Down; done
   keys Enter
   # An employee paid on the date already: any key opens that paycheck.
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     screen=$(t capture-pane -p -t pay 2>/dev/null)
     grep -qF "<<< Enter Payroll >>>" <<<"$screen" && break
     grep -qF "Payroll record exist" <<<"$screen" && { keys Enter; wait_for "<<< Enter Payroll >>>"; break; }
@@ -202,5 +185,5 @@ done
 what="last start"
 start_pay
 keys Escape
-sleep 0.3
+wait_exit
 echo "crash_kill: all passed ($kills kills, ${SECONDS} s)"

@@ -9,7 +9,7 @@ command -v tmux >/dev/null || { echo "tmux not found: skipped"; exit 0; }
 
 "$bin/pay" demo "$work/co" >/dev/null || fail "pay demo"
 
-t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co; sleep 30"
+t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co"
 wait_for "BRISKTALLY PAYROLL"
 wait_for "M.0.0"
 
@@ -34,32 +34,30 @@ echo "$out" | grep -qi "in use" || fail "second run message: $out"
 
 keys Escape; wait_for "BRISKTALLY PAYROLL"
 keys Escape
-for _ in $(seq 50); do
-  t capture-pane -p -t flow | grep -qF "BRISKTALLY PAYROLL" || break
-  sleep 0.1
-done
-t capture-pane -p -t flow | grep -qF "BRISKTALLY PAYROLL" && fail "Esc did not leave the package"
-t kill-session -t flow
+wait_until gone "$(pane_pid)" || fail "Esc did not leave the package"
+end_session
 
 # A program started on its own, without a run of the package, starts PAY.
 t new-session -d -s flow -x 80 -y 25 \
-  "cd $work/co && env -u BRISKTALLY_BLOCK TERM=xterm-256color $bin/btcp; sleep 30"
+  "cd $work/co && env -u BRISKTALLY_BLOCK TERM=xterm-256color $bin/btcp"
 wait_for "BRISKTALLY PAYROLL"
 keys Escape
-t kill-session -t flow
+wait_exit
+end_session
 
 # The company is free again once the run ended.
-t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co; sleep 30"
+t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co"
 wait_for "BRISKTALLY PAYROLL"
 keys Escape
 keys Escape
-t kill-session -t flow
+wait_exit
+end_session
 
 # Without the main menu program beside BTRP, Esc on the reports menu shows
 # the Disk #1 notice and stays.
 mkdir "$work/bin"
 cp "$bin"/pay "$bin"/btcp "$bin"/btck "$bin"/btrp "$bin"/btqr "$bin"/btsm "$bin"/btmg "$work/bin/"
-t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $work/bin/pay --company $work/co; sleep 30"
+t new-session -d -s flow -x 80 -y 25 "env TERM=xterm-256color $work/bin/pay --company $work/co"
 wait_for "BRISKTALLY PAYROLL"
 keys R; wait_for "<<< REPORTS >>>"
 rm "$work/bin/pay"

@@ -25,17 +25,9 @@ if [[ "$msg" != *"need a terminal"* ]]; then
 fi
 
 export LC_ALL=C.UTF-8
-unset TMUX
-work=$(mktemp -d)
-sock="bt_smoke_$$"
-tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
-cat >"$work/tmux.conf" <<'CONF'
-set -g status off
-set -g remain-on-exit on
-CONF
+. "$(dirname "$0")/lib/tmux_session.sh" bt_smoke smoke
 
-screen() { tm capture-pane -p -t smoke; }
+screen() { t capture-pane -p -t smoke; }
 
 fail() {
   echo "FAIL: $1"
@@ -45,62 +37,54 @@ fail() {
   exit 1
 }
 
-# Waits up to about 5 s for row $1 of the screen to contain $2 (row 0 means
-# anywhere on the screen).
-wait_for() {
-  local row=$1 want=$2 i
-  for ((i = 0; i < 50; i++)); do
-    if ((row == 0)); then
-      screen | grep -qF -- "$want" && return 0
-    else
-      screen | sed -n "${row}p" | grep -qF -- "$want" && return 0
-    fi
-    sleep 0.1
-  done
-  fail "expected \"$want\" on row $row"
+# row_has ROW TEXT: row ROW of the screen (0: anywhere) contains TEXT.
+row_has() {
+  if (($1 == 0)); then
+    screen | grep -qF -- "$2"
+  else
+    screen | sed -n "${1}p" | grep -qF -- "$2"
+  fi
 }
+wait_for() { wait_until row_has "$1" "$2" || fail "expected \"$2\" on row $1"; }
 
 # The exit status and error output go to files: tmux does not always learn a
 # pane's status (not under the sanitizers, at least).
-tm new-session -d -s smoke -x 80 -y 25 \
+t new-session -d -s smoke -x 80 -y 25 \
   "$(printf '%q 2>%q; echo $? >%q' "$bin/term_echo" "$work/stderr" "$work/status")" ||
   fail "tmux would not start"
 wait_for 1 "╔"
 wait_for 1 "KEY ECHO"
 wait_for 25 "╝"
 
-tm send-keys -t smoke a
+t send-keys -t smoke a
 wait_for 3 "Key 1: a"
-tm send-keys -t smoke Escape 0
+t send-keys -t smoke Escape 0
 wait_for 3 "Key 2: F10"
-tm send-keys -t smoke Escape 2
+t send-keys -t smoke Escape 2
 wait_for 3 "Key 3: F2"
-tm send-keys -t smoke Down
+t send-keys -t smoke Down
 wait_for 3 "Key 4: Down"
-tm send-keys -t smoke Escape
+t send-keys -t smoke Escape
 wait_for 3 "Key 5: Esc"
-tm send-keys -t smoke Escape x
+t send-keys -t smoke Escape x
 wait_for 3 "Key 7: x"
-tm send-keys -t smoke C-c b  # raw mode: Ctrl-C is a key, and ignored
+t send-keys -t smoke C-c b  # raw mode: Ctrl-C is a key, and ignored
 wait_for 3 "Key 8: b"
 
-tm resize-window -t smoke -x 60 -y 20
+t resize-window -t smoke -x 60 -y 20
 wait_for 0 "needs a window of at least 80 x 25"
 wait_for 0 "(now 60x20)"
 screen | grep -qF "KEY ECHO" && fail "the screen is still drawn in a small window"
-tm send-keys -t smoke z  # ignored while the window is too small
-tm resize-window -t smoke -x 80 -y 25
+t send-keys -t smoke z  # ignored while the window is too small
+t resize-window -t smoke -x 80 -y 25
 wait_for 1 "KEY ECHO"
 wait_for 3 "Key 8: b"
 wait_for 25 "╝"
 screen | grep -qF "enlarge" && fail "the message stayed after the window grew"
 
-tm send-keys -t smoke q
-for ((i = 0; i < 50; i++)); do
-  [[ -s $work/status ]] && break
-  sleep 0.1
-done
-[[ -s $work/status ]] || fail "term_echo did not end on q"
+t send-keys -t smoke q
+has_status() { [[ -s $work/status ]]; }
+wait_until has_status || fail "term_echo did not end on q"
 status=$(<"$work/status")
 [[ $status == 0 ]] || fail "term_echo ended with status $status: $(<"$work/stderr")"
 echo "ok"
