@@ -9,11 +9,33 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace btrt {
+
+// A form that must come out whole on one sheet (a check with its stub):
+// it starts at byte `at` of the job and holds `lines` lines. A character
+// printer feeds continuous forms and has no use for it; a device that cuts
+// the job into pages starts the form on a new page when it does not fit on
+// what is left of the current one.
+struct FormStart {
+  std::size_t at = 0;
+  int lines = 0;
+  bool operator==(const FormStart&) const = default;
+};
+
+// How a device that waits for its printer keeps the user informed. waiting()
+// is called every few hundredths of a second while the device waits, with
+// the time since it got the job, and answers false when the user gave up;
+// done() follows the last waiting() of a job, however the job ended.
+struct PrintWait {
+  std::function<bool(std::chrono::milliseconds waited)> waiting;
+  std::function<void()> done;
+};
 
 class Printer {
  public:
@@ -22,7 +44,25 @@ class Printer {
   // RunError with its error number; it leaves nothing of the failed job that
   // looks like a finished one.
   virtual void print(std::string_view job) = 0;
+  // The same, with the places where the job's forms start (in the order of
+  // the job). Only a device with pages makes use of them.
+  virtual void print_forms(std::string_view job, std::span<const FormStart> forms) {
+    (void)forms;
+    print(job);
+  }
+  // Whom the device tells that it waits; without one it waits silently.
+  void set_wait(PrintWait wait) { wait_ = std::move(wait); }
+
+ protected:
+  PrintWait wait_;
 };
+
+class Ui;
+// The waiting of the screen: after half a second a one-line notice on row
+// 24 that printing is under way, Esc gives up the wait, and the row is put
+// back as it was when the wait is over. Other keys typed meanwhile are
+// dropped, as the keyboard is read for Esc.
+PrintWait print_wait_notice(Ui& ui);
 
 using Clock = std::function<std::time_t()>;
 
@@ -47,11 +87,15 @@ struct PdfCodes {
   int normal = 18;     // back to 80 columns
 };
 
-// The job laid out on US Letter pages: Courier at 10 characters and 6 lines
-// per inch (80 columns, 66 lines), a new page at every form feed and after
-// every 66 lines; the condensed code switches to a size that fits 132
-// columns, the normal code back. An empty job gives one blank page.
-std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes);
+// The job laid out on US Letter pages as an 80-column printer sets it: the
+// 66 lines of 80 columns, Courier at 10 characters and 6 lines per inch,
+// scaled evenly into the area a laser printer reaches (a margin of at least
+// 0.3 inch all round), a new page at every form feed, after every 66 lines
+// and before a form that does not fit on the rest of the page; the condensed
+// code switches to a size that fits 132 columns, the normal code back. An
+// empty job gives one blank page.
+std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes,
+                                     std::span<const FormStart> forms = {});
 
 // PDF file device: <folder>/job-YYYYMMDD-HHMMSS-N.pdf, written as the text
 // file device writes its files.
@@ -61,8 +105,9 @@ std::unique_ptr<Printer> make_pdf_printer(std::string folder, Clock now, PdfCode
 // argv[1..] directly, never through a shell, writes the job to its standard
 // input and waits for it. Its output is discarded; its first line of error
 // output goes into the error's context. A command that cannot be started is
-// error 68, one that exits non-zero, dies or stops reading is error 25, one
-// that is still running after the time limit is stopped and gives error 24.
+// error 68; one that exits non-zero, dies, or ends without having read the
+// whole job is error 25; one that is still running after the time limit, or
+// when the user gives up the wait, is stopped and gives error 24.
 std::unique_ptr<Printer> make_command_printer(
     std::vector<std::string> argv, std::chrono::milliseconds time_limit = std::chrono::seconds(60));
 
@@ -81,7 +126,12 @@ std::unique_ptr<Printer> make_printer(std::string_view device, std::string_view 
 class MemoryPrinter : public Printer {
  public:
   std::vector<std::string> jobs;
-  void print(std::string_view job) override { jobs.emplace_back(job); }
+  std::vector<std::vector<FormStart>> forms;  // of each job
+  void print(std::string_view job) override { print_forms(job, {}); }
+  void print_forms(std::string_view job, std::span<const FormStart> starts) override {
+    jobs.emplace_back(job);
+    forms.emplace_back(starts.begin(), starts.end());
+  }
 };
 
 }  // namespace btrt

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include "btrt/printer.h"
@@ -24,6 +25,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kept_error_output = 200;
+// How often a wait looks at the command, the clock and the keyboard.
+constexpr std::chrono::milliseconds wait_slice{20};
 
 class Fd {
  public:
@@ -125,7 +128,9 @@ void CommandPrinter::print(std::string_view job) {
     ::_exit(127);
   }
 
-  in.read.reset();
+  // The read end of the job's pipe stays open here too: writing never fails
+  // on a command that is gone, and what it left unread can be counted when
+  // it has ended.
   err.write.reset();
   null_out.reset();
   exec_status.write.reset();
@@ -141,65 +146,105 @@ void CommandPrinter::print(std::string_view job) {
                    "printer command " + name + ": cannot be started: " + std::strerror(exec_errno));
   }
 
-  const auto deadline = SteadyClock::now() + limit_;
-  auto kill_for_time = [&] {
-    ::kill(pid, SIGKILL);
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  // done() however the wait ends, so the screen is put back before an error
+  // screen is drawn.
+  struct WaitOver {
+    const PrintWait& wait;
+    ~WaitOver() {
+      if (wait.done) wait.done();
     }
-    throw RunError(err::device_timeout, "printer command " + name + ": still running after " +
-                                            std::to_string(limit_.count()) + " ms; stopped");
+  } wait_over{wait_};
+
+  // Whatever ends the wait early (the clock, the user, a failing call), the
+  // command goes with it and leaves no zombie behind.
+  struct Reaper {
+    pid_t pid;
+    bool reaped = false;
+    ~Reaper() {
+      if (reaped) return;
+      ::kill(pid, SIGKILL);
+      int status;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  } reaper{pid};
+
+  const auto started = SteadyClock::now();
+  const auto deadline = started + limit_;
+  auto stop = [&](const std::string& why) {
+    throw RunError(err::device_timeout, "printer command " + name + ": " + why + "; stopped");
   };
 
   ::fcntl(in.write.get(), F_SETFL, O_NONBLOCK);
+  ::fcntl(err.read.get(), F_SETFL, O_NONBLOCK);
   std::size_t sent = 0;
-  bool stopped_reading = false;
+  bool write_failed = false;
   std::string error_output;
+  auto read_error_output = [&] {
+    char buf[512];
+    ssize_t r = ::read(err.read.get(), buf, sizeof buf);
+    if (r > 0 && error_output.size() < kept_error_output)
+      error_output.append(buf, static_cast<std::size_t>(r));
+    if (r == 0 || (r < 0 && errno != EAGAIN && errno != EINTR)) err.read.reset();
+    return r > 0;
+  };
   if (job.empty()) in.write.reset();
-  while (in.write.get() >= 0 || err.read.get() >= 0) {
-    pollfd fds[2];
+  // Readable when the command has ended, so its end is seen at once; on a
+  // kernel without it the wait slices see it a little later.
+  Fd exited(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      reaper.reaped = true;
+      break;
+    }
+    if (done < 0 && errno != EINTR) throw_os_error(errno, "print through", name);
+    const auto now = SteadyClock::now();
+    if (now >= deadline) stop("still running after " + std::to_string(limit_.count()) + " ms");
+    if (wait_.waiting &&
+        !wait_.waiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - started)))
+      stop("the wait was given up at the keyboard");
+
+    pollfd fds[3];
     nfds_t n = 0;
     if (in.write.get() >= 0) fds[n++] = {in.write.get(), POLLOUT, 0};
     if (err.read.get() >= 0) fds[n++] = {err.read.get(), POLLIN, 0};
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
-    if (left.count() <= 0) kill_for_time();
-    int ready = ::poll(fds, n, static_cast<int>(left.count()));
+    if (exited.get() >= 0) fds[n++] = {exited.get(), POLLIN, 0};
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    int ready = ::poll(fds, n, static_cast<int>(std::min(left, wait_slice).count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) throw_os_error(errno, "print through", name);
     for (nfds_t i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
+      if (fds[i].fd == exited.get()) continue;  // waitpid says the rest
       if (fds[i].fd == in.write.get()) {
         ssize_t w = ::write(in.write.get(), job.data() + sent, job.size() - sent);
         if (w > 0) sent += static_cast<std::size_t>(w);
-        if (w < 0 && errno != EAGAIN && errno != EINTR) stopped_reading = true;
-        if (stopped_reading || sent == job.size()) in.write.reset();
+        if (w < 0 && errno != EAGAIN && errno != EINTR) write_failed = true;
+        // The end of the job is the command's end of input.
+        if (write_failed || sent == job.size()) in.write.reset();
       } else {
-        char buf[512];
-        ssize_t r = ::read(err.read.get(), buf, sizeof buf);
-        if (r > 0 && error_output.size() < kept_error_output)
-          error_output.append(buf, static_cast<std::size_t>(r));
-        if (r == 0 || (r < 0 && errno != EAGAIN && errno != EINTR)) err.read.reset();
+        read_error_output();
       }
     }
   }
-
-  int status = 0;
-  for (;;) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) throw_os_error(errno, "print through", name);
-    if (SteadyClock::now() >= deadline) kill_for_time();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // What the command said before it ended is in the pipe already; a child it
+  // left behind may hold the pipe open, so no waiting for its end.
+  while (err.read.get() >= 0 && read_error_output()) {
   }
+  int unread = 0;
+  if (::ioctl(in.read.get(), FIONREAD, &unread) != 0) unread = 0;
+  const std::size_t taken = sent - std::min(sent, static_cast<std::size_t>(unread));
 
   std::string why;
   if (WIFSIGNALED(status))
     why = "stopped by signal " + std::to_string(WTERMSIG(status));
   else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
     why = "exit status " + std::to_string(WEXITSTATUS(status));
-  else if (stopped_reading)
-    why = "stopped reading the job after " + std::to_string(sent) + " of " +
-          std::to_string(job.size()) + " bytes";
+  else if (write_failed || taken < job.size())
+    why = "ended without reading the whole job (" + std::to_string(taken) + " of " +
+          std::to_string(job.size()) + " bytes)";
   if (why.empty()) return;
   std::string said = first_line(error_output);
   throw RunError(err::device_fault,

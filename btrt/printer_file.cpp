@@ -28,8 +28,9 @@ class PdfPrinter : public Printer {
  public:
   PdfPrinter(std::string folder, Clock now, PdfCodes codes)
       : folder_(std::move(folder)), now_(std::move(now)), codes_(codes) {}
-  void print(std::string_view job) override {
-    std::vector<std::uint8_t> pdf = render_pdf(job, codes_);
+  void print(std::string_view job) override { print_forms(job, {}); }
+  void print_forms(std::string_view job, std::span<const FormStart> forms) override {
+    std::vector<std::uint8_t> pdf = render_pdf(job, codes_, forms);
     write_job_file(folder_, now_(), "pdf",
                    std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
   }

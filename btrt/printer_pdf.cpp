@@ -3,6 +3,7 @@
 // condensed and normal print codes) and set in Courier on US Letter pages.
 #include <hpdf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,14 +17,26 @@ namespace {
 
 constexpr double page_width = 612;  // US Letter, points
 constexpr double page_height = 792;
-constexpr double line_height = 12;  // 6 lines per inch
-constexpr int lines_per_page = 66;  // 11 inches
-constexpr double margin = 18;       // 80 columns at 10 per inch leave a quarter inch a side
-constexpr double text_width = page_width - 2 * margin;
+constexpr int page_columns = 80;
+constexpr int lines_per_page = 66;       // 11 inches at 6 lines per inch
 constexpr double courier_advance = 0.6;  // character width per point of size
-constexpr double normal_size = text_width / (80 * courier_advance);      // 12 pt, 10 per inch
+constexpr double full_line_height = 12;  // 6 lines per inch
+constexpr double full_size = 12;         // 10 characters per inch
+// A laser printer cannot reach the outer few millimetres of a sheet, so the
+// 8 by 11 inches of the printer's page are scaled evenly (both directions,
+// keeping 10 characters and 6 lines per inch in proportion) into the sheet
+// less this margin, and centred on it.
+constexpr double least_margin = 0.3 * 72;
+constexpr double scale =
+    std::min((page_width - 2 * least_margin) / (page_columns * full_size * courier_advance),
+             (page_height - 2 * least_margin) / (lines_per_page * full_line_height));
+constexpr double line_height = full_line_height * scale;
+constexpr double normal_size = full_size * scale;
+constexpr double text_width = page_columns * normal_size * courier_advance;
+constexpr double left_margin = (page_width - text_width) / 2;
+constexpr double top_margin = (page_height - lines_per_page * line_height) / 2;
 constexpr double condensed_size = text_width / (132 * courier_advance);  // 132 columns
-constexpr double descent = 3;  // room under the baseline within a line
+constexpr double descent = 3 * scale;  // room under the baseline within a line
 
 // Courier's WinAnsi byte for a code page 437 byte; line-drawing characters
 // become their plain look-alikes, anything else without a match a "?".
@@ -104,6 +117,15 @@ class Layout {
     x_ += advance();
   }
 
+  // A form that does not fit on what is left of the page starts the next
+  // one. One longer than a page gains nothing from a new one.
+  void form(int lines) {
+    if (line_ > 0 && line_ + lines > lines_per_page) {
+      flush();
+      end_page();
+    }
+  }
+
   void finish() {
     flush();
     if (pages_ == 0) open_page();  // a job with nothing on it is still a sheet
@@ -127,11 +149,11 @@ class Layout {
       run_.clear();
       return;
     }
-    double y = page_height - line_height * (line_ + 1) + descent;
+    double y = page_height - top_margin - line_height * (line_ + 1) + descent;
     HPDF_Page_BeginText(page_);
     HPDF_Page_SetFontAndSize(page_, font_, static_cast<HPDF_REAL>(run_size_));
-    HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(margin + run_x_), static_cast<HPDF_REAL>(y),
-                      run_.c_str());
+    HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(left_margin + run_x_),
+                      static_cast<HPDF_REAL>(y), run_.c_str());
     HPDF_Page_EndText(page_);
     run_.clear();
   }
@@ -159,7 +181,8 @@ class Layout {
 
 }  // namespace
 
-std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes) {
+std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes,
+                                     std::span<const FormStart> forms) {
   Failure failure;
   std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocFree> doc(HPDF_New(on_error, &failure));
   if (!doc) throw RunError(err::out_of_memory, "PDF printer: no memory for the document");
@@ -168,9 +191,15 @@ std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes) {
   HPDF_Font font = HPDF_GetFont(doc.get(), "Courier", "WinAnsiEncoding");
   if (!font || failure.status != HPDF_OK) fail(failure);
 
+  std::vector<FormStart> starts(forms.begin(), forms.end());
+  std::stable_sort(starts.begin(), starts.end(),
+                   [](const FormStart& a, const FormStart& b) { return a.at < b.at; });
+  auto next_form = starts.begin();
   Layout layout(doc.get(), font, codes);
-  for (unsigned char c : job) {
-    layout.feed(c);
+  for (std::size_t i = 0; i < job.size(); ++i) {
+    for (; next_form != starts.end() && next_form->at <= i; ++next_form)
+      layout.form(next_form->lines);
+    layout.feed(static_cast<unsigned char>(job[i]));
     if (failure.status != HPDF_OK) fail(failure);
   }
   layout.finish();

@@ -183,6 +183,7 @@ class Run {
                     ytd_[static_cast<std::size_t>(e)]};
       const auto lines =
           format_ == PrintFormat::plain_paper ? plain_paper_stub(in, b_) : check_form(in, b_);
+      channel_.form_starts(static_cast<int>(lines.size()));  // one check to a sheet
       for (const auto& line : lines) channel_.line(line);
       b_.last_check_number = next;
       next = next + 1;

@@ -20,14 +20,17 @@ ReportChannel::ReportChannel(btrt::Ui& ui, btrt::Printer& printer)
     : ui_(ui), printer_(printer), colour_(ui.colours.report_colour) {
   ui_.output.to_screen = [this] { to_screen(); };
   ui_.output.to_printer = [this] { to_printer(); };
+  printer_.set_wait(btrt::print_wait_notice(ui_));
 }
 
 ReportChannel::~ReportChannel() {
   ui_.output = {};
+  printer_.set_wait({});
 }
 
 void ReportChannel::to_screen() {
   std::string job = std::exchange(job_, {});
+  std::vector<btrt::FormStart> forms = std::exchange(forms_, {});
   bool had_job = std::exchange(printing_, false);
   width_ = 80;
   column_ = 0;
@@ -35,13 +38,14 @@ void ReportChannel::to_screen() {
   scroll_top_ = 1;
   colour_ = ui_.colours.report_colour;
   // Nothing sent is nothing to print.
-  if (had_job && !job.empty()) printer_.print(job);
+  if (had_job && !job.empty()) printer_.print_forms(job, forms);
 }
 
 void ReportChannel::to_printer() {
   if (printing_) return;
   printing_ = true;
   job_.clear();
+  forms_.clear();
   width_ = 80;
   column_ = 0;
 }
@@ -52,6 +56,7 @@ void ReportChannel::close() {
 
 void ReportChannel::abandon() noexcept {
   job_.clear();
+  forms_.clear();
   printing_ = false;
   width_ = 80;
   column_ = 0;
@@ -95,6 +100,10 @@ void ReportChannel::form_feed(bool with_line_end) {
 
 void ReportChannel::code(int character) {
   if (printing_) job_ += static_cast<char>(static_cast<unsigned char>(character));
+}
+
+void ReportChannel::form_starts(int lines) {
+  if (printing_) forms_.push_back({job_.size(), lines});
 }
 
 void ReportChannel::clear_screen() {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "btrt/printer.h"
 #include "btrt/ui.h"
@@ -57,6 +58,10 @@ class ReportChannel {
   // One printer control character (the condensed or the normal print code),
   // sent alone; the screen shows nothing of it.
   void code(int character);
+  // The next `lines` lines are one form (a check with its stub) that a
+  // printer with pages keeps on one sheet; the bytes of the job stay as
+  // they are.
+  void form_starts(int lines);
 
   // Screen side: the colour of the text written from now on (a Colours
   // value, report_colour after every clear).
@@ -80,6 +85,7 @@ class ReportChannel {
   btrt::Printer& printer_;
   bool printing_ = false;
   std::string job_;
+  std::vector<btrt::FormStart> forms_;  // of the job
   int width_ = 80;
   int column_ = 0;  // characters on the current line
   int colour_;

@@ -181,6 +181,12 @@ TEST(CheckRun, AssignsNumbersFromTheBeginningNumberAndKeepsTheLast) {
   const auto lines = h.job_lines();
   ASSERT_EQ(lines.size(), 1u + 3 * 42);
   EXPECT_EQ(lines[0], "");
+  // Each check form is marked, so that a printer with pages keeps it on one sheet.
+  std::vector<std::pair<long, int>> forms;  // first line, lines
+  for (const auto& f : h.printer.forms.at(0))
+    forms.push_back(
+        {std::count(h.printer.jobs[0].begin(), h.printer.jobs[0].begin() + f.at, '\n'), f.lines});
+  EXPECT_EQ(forms, (std::vector<std::pair<long, int>>{{1, 42}, {43, 42}, {85, 42}}));
   EXPECT_EQ(lines[1 + 4], std::string(71, ' ') + " 1001");
   EXPECT_EQ(lines[1 + 42 + 4], std::string(71, ' ') + " 1002");
   EXPECT_EQ(lines[1 + 84 + 4], std::string(71, ' ') + " 1003");

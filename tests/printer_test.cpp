@@ -15,7 +15,11 @@
 #include <vector>
 
 #include "btrt/file.h"
+#include "btrt/keys.h"
 #include "btrt/run_error.h"
+#include "btrt/ui.h"
+#include "btrt/virtual_terminal.h"
+#include "shared/report_channel.h"
 #include "test_util.h"
 
 namespace btrt {
@@ -168,6 +172,72 @@ TEST(CommandPrinter, ACommandThatHangsIsStoppedAtTheTimeLimit) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
+// A command may end with status 0 and still not have taken its job: what it
+// left in the pipe is counted, whatever the size of the job.
+TEST(CommandPrinter, ACommandThatEndsWithoutReadingTheWholeJobIsAFault) {
+  std::string big;
+  while (big.size() < 300000) big += "a line of a long report\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    std::string job;
+    int number;
+  };
+  const std::vector<Case> cases = {
+      {"reads nothing", {"true"}, sample_job, err::device_fault},
+      {"reads nothing of a job larger than the pipe", {"true"}, big, err::device_fault},
+      {"reads the first line", {"sh", "-c", "read line"}, sample_job, err::device_fault},
+      {"reads a part", {"head", "-c", "100"}, big, err::device_fault},
+      {"reads everything", {"cat"}, big, 0},
+      {"an empty job leaves nothing to read", {"true"}, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    EXPECT_EQ(error_number_of([&] { make_command_printer(c.argv)->print(c.job); }, &why), c.number);
+    if (c.number) {
+      EXPECT_NE(why.find("without reading the whole job"), std::string::npos) << why;
+    }
+  }
+}
+
+// Tells what the user saw on the notice row while the printer was waited for,
+// and answers Esc once the notice is up.
+struct ImpatientTerminal : VirtualTerminal {
+  std::string notice_seen;
+  int polls = 0;
+  std::optional<int> poll_key() override {
+    ++polls;
+    std::string row = row_text(24);
+    if (row.find("Printing") == std::string::npos) return std::nullopt;
+    notice_seen = row;
+    return key::esc;
+  }
+};
+
+TEST(CommandPrinter, TheScreenSaysPrintingIsUnderWayAndEscGivesUpTheWait) {
+  ImpatientTerminal term;
+  Colours colours;
+  Ui ui(term, colours);
+  term.write(24, 1, "the row under the notice", make_attr(7, 1));
+  const std::string row_before = term.row_text(24);
+  auto printer = make_command_printer({"sleep", "30"});  // the usual minute's limit
+  bt::ReportChannel channel(ui, *printer);
+  channel.to_printer();
+  channel.line("a line");
+  const auto started = std::chrono::steady_clock::now();
+  std::string why;
+  EXPECT_EQ(error_number_of([&] { channel.close(); }, &why), err::device_timeout);
+  // Long before the command would have ended or the limit run out.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+  EXPECT_NE(why.find("given up"), std::string::npos) << why;
+  EXPECT_NE(term.notice_seen.find("Press <Esc> to stop waiting for the printer."),
+            std::string::npos)
+      << term.notice_seen;
+  EXPECT_EQ(term.row_text(24), row_before);  // put back for the error screen
+  EXPECT_FALSE(channel.printing());
+}
+
 // ---- PDF device
 
 bool have_tool(const char* name) {
@@ -244,6 +314,110 @@ TEST_F(PdfPrinter, CondensedPrintFits132ColumnsAndNormalPrintReturnsTo80) {
   EXPECT_EQ(count_of(text, '\f'), 1u);
   EXPECT_NE(text.find(wide), std::string::npos) << text;  // one line, nothing off the page
   EXPECT_NE(text.find(narrow), std::string::npos) << text;
+}
+
+struct Word {
+  double x_min, y_min, x_max, y_max;  // points, from the top left of the page
+  std::string text;
+};
+
+// The words of each page with their boxes, as pdftotext -bbox reports them.
+std::vector<std::vector<Word>> words_of(const std::string& pdf_path) {
+  std::string html = run_tool("pdftotext -bbox '" + pdf_path + "' - 2>/dev/null");
+  std::vector<std::vector<Word>> pages;
+  static const std::regex token(
+      R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  for (std::sregex_iterator it(html.begin(), html.end(), token), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    if (!m[1].matched) {
+      pages.emplace_back();
+      continue;
+    }
+    if (pages.empty()) pages.emplace_back();
+    pages.back().push_back(
+        {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5].str()});
+  }
+  return pages;
+}
+
+const Word* find_word(const std::vector<Word>& page, const std::string& text) {
+  for (const auto& w : page)
+    if (w.text == text) return &w;
+  return nullptr;
+}
+
+// A laser printer clips what comes within a few millimetres of the edge: the
+// whole 80 by 66 page lies inside the sheet less a margin, at the printer's
+// 10 characters to 6 lines per inch.
+TEST_F(PdfPrinter, APageKeepsAPrintableMarginAndTheProportionsOfItsPrinter) {
+  const std::string top(80, 'A'), bottom(80, 'Z');
+  std::string job = top + "\n";
+  for (int i = 2; i < 66; ++i) job += "L" + std::to_string(i) + "\n";
+  job += bottom + "\n";
+  print_and_read(job);
+  auto pages = words_of(path);
+  ASSERT_EQ(pages.size(), 1u);
+  const Word* first = find_word(pages[0], top);
+  const Word* last = find_word(pages[0], bottom);
+  ASSERT_TRUE(first && last);
+  constexpr double quarter_inch = 18, half_inch = 36, width = 612, height = 792;
+  for (const Word* w : {first, last}) {
+    EXPECT_GE(w->x_min, quarter_inch);
+    EXPECT_LE(w->x_min, half_inch + 4);
+    EXPECT_GE(width - w->x_max, quarter_inch);
+    EXPECT_LE(width - w->x_max, half_inch + 4);
+  }
+  EXPECT_GE(first->y_min, quarter_inch);
+  EXPECT_LE(first->y_min, half_inch + 4);
+  EXPECT_GE(height - last->y_max, quarter_inch);
+  EXPECT_LE(height - last->y_max, half_inch + 4);
+  const double advance = (first->x_max - first->x_min) / 80;
+  const double line_pitch = (last->y_min - first->y_min) / 65;
+  EXPECT_NEAR(advance / line_pitch, 7.2 / 12, 0.006);  // 10 per inch across, 6 down
+}
+
+// Continuous check forms of 42 lines run across 66-line sheets; a sheet
+// printer keeps each marked form whole, and the text file keeps its bytes.
+TEST_F(PdfPrinter, AMarkedFormThatDoesNotFitStartsTheNextSheet) {
+  auto form = [](int n, int lines) {
+    std::string f = "FORM" + std::to_string(n) + "TOP\n";
+    for (int i = 2; i < lines; ++i) f += "form" + std::to_string(n) + "\n";
+    return f + "FORM" + std::to_string(n) + "END\n";
+  };
+  struct Case {
+    const char* what;
+    std::string lead;
+    int forms, lines;
+    bool marked;
+    std::vector<std::vector<int>> sheets;  // the forms each sheet holds whole
+  };
+  const std::vector<Case> cases = {
+      {"check forms", "\n", 3, 42, true, {{1}, {2}, {3}}},
+      {"after the alignment mark", "X\n", 2, 42, true, {{1}, {2}}},
+      {"small forms share a sheet", "", 5, 20, true, {{1, 2, 3}, {4, 5}}},
+      {"unmarked, a form straddles", "\n", 2, 42, false, {{1}, {}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string job = c.lead;
+    std::vector<FormStart> marks;
+    for (int n = 1; n <= c.forms; ++n) {
+      if (c.marked) marks.push_back({job.size(), c.lines});
+      job += form(n, c.lines);
+    }
+    TempDir out;
+    auto pdf = make_printer("pdf", out.path(), job_time, {15, 18});
+    pdf->print_forms(job, marks);
+    auto pages = words_of(out.file("job-19910115-093000-1.pdf"));
+    ASSERT_EQ(pages.size(), c.sheets.size());
+    for (std::size_t p = 0; p < pages.size(); ++p)
+      for (int n : c.sheets[p]) {
+        EXPECT_TRUE(find_word(pages[p], "FORM" + std::to_string(n) + "TOP")) << p << " " << n;
+        EXPECT_TRUE(find_word(pages[p], "FORM" + std::to_string(n) + "END")) << p << " " << n;
+      }
+    make_printer("file", out.path(), job_time, {})->print_forms(job, marks);
+    EXPECT_EQ(text_of(out.file("job-19910115-093000-1.txt")), job);
+  }
 }
 
 TEST(PdfRender, AnEmptyJobIsOneBlankPage) {
