@@ -2,33 +2,12 @@
 #include "compute/ytd_pass.h"
 
 #include <algorithm>
-#include <span>
 
 #include "btrt/screen.h"
 #include "shared/payroll_record.h"
+#include "shared/period_pass.h"
 
 namespace bt::btcp {
-namespace {
-
-// Chunks are read straight into records: a record is its 213 bytes.
-static_assert(sizeof(PayrollRecord) == PayrollRecord::size);
-
-std::string_view check_date_of(const PayrollRecord& r) {
-  return {reinterpret_cast<const char*>(r.bytes.data() + PayrollRecord::check_date.offset),
-          PayrollRecord::check_date.width};
-}
-
-// The month of a check date; the plain "MM-" form is read without making a
-// text of it, any other form the way every reader reads it.
-int month_of(const PayrollRecord& r, std::string_view date) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (digit(date[0]) && digit(date[1]) && date[2] == '-')
-    return (date[0] - '0') * 10 + (date[1] - '0');
-  return r.month();
-}
-
-}  // namespace
-
 YearToDateTables::YearToDateTables(int employee_count)
     : entries_(static_cast<std::size_t>(std::max(employee_count, 0))) {}
 
@@ -62,27 +41,17 @@ YearToDateTables year_to_date_pass(btrt::File& payroll, int employee_count,
                                    std::string_view payroll_date, std::size_t chunk_records,
                                    std::int64_t left_out) {
   YearToDateTables tables(employee_count);
-  const std::int64_t count = record_count(payroll.length(), PayrollRecord::size);
-  scan_records<PayrollRecord>(
-      payroll, 1, count,
-      [&](std::int64_t n, const PayrollRecord& r) {
-        if (n == left_out) return true;
-        const std::string_view date = check_date_of(r);
-        if (month_of(r, date) == 13) return true;
-        const int c = date.compare(payroll_date);
-        if (c > 0) return true;
-        const int e = r.get(PayrollRecord::employee_record_number);
-        if (e < 1 || e > employee_count) return true;
-        tables.add(e, r.get(PayrollRecord::gross_pay), r.get(PayrollRecord::cafeteria_plan),
-                   r.get(PayrollRecord::fringe_benefits),
-                   r.get(PayrollRecord::social_security_withheld),
-                   r.get(PayrollRecord::medicare_withheld));
-        if (c == 0) tables.set_mark(e);
-        return true;
-      },
-      // A small file needs no buffer of a full chunk.
-      static_cast<std::size_t>(std::clamp<std::int64_t>(
-          count, 1, static_cast<std::int64_t>(std::max<std::size_t>(chunk_records, 1)))));
+  PassScope scope{Period::up_to(std::string(payroll_date)), employee_count};
+  scope.left_out = left_out;
+  scope.chunk_records = chunk_records;
+  period_pass(payroll, scope, [&](std::int64_t, const PayrollRecord& r) {
+    const int e = r.get(PayrollRecord::employee_record_number);
+    tables.add(e, r.get(PayrollRecord::gross_pay), r.get(PayrollRecord::cafeteria_plan),
+               r.get(PayrollRecord::fringe_benefits),
+               r.get(PayrollRecord::social_security_withheld),
+               r.get(PayrollRecord::medicare_withheld));
+    if (r.view(PayrollRecord::check_date) == payroll_date) tables.set_mark(e);
+  });
   return tables;
 }
 

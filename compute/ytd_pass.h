@@ -13,6 +13,7 @@
 
 #include "btrt/file.h"
 #include "btrt/ui.h"
+#include "shared/period_pass.h"
 #include "shared/shared_block.h"
 
 namespace bt::btcp {
@@ -55,8 +56,8 @@ class YearToDateTables {
   std::vector<Entry> entries_;  // employee e at index e - 1
 };
 
-// Records per read of the pass: about 870 KB at a time.
-constexpr std::size_t pass_chunk_records = 4096;
+// Records per read of the pass.
+constexpr std::size_t pass_chunk_records = period_pass_chunk;
 
 // The pass over records 1..count of an open payroll file (count = its length
 // / 213, rounded): deleted records, records of no employee and records whose

@@ -13,29 +13,12 @@ namespace {
 
 using P = PayrollRecord;
 
-constexpr std::size_t chunk_records = 4096;
-
 // The singles that are not money.
 bool is_measure(const Column& c) {
   static const std::vector<std::string> names = {"regular_hours", "overtime_hours", "pieces",
                                                  "regular_rate",  "overtime_rate",  "piece_rate",
                                                  "weeks_worked",  "check_number"};
   return std::find(names.begin(), names.end(), c.name) != names.end();
-}
-
-bool in_period(const P& r, const PayrollPeriod& p) {
-  using K = PayrollPeriod::Kind;
-  switch (p.kind) {
-    case K::year:
-      return true;
-    case K::date:
-      return r.get(P::check_date) == p.date;
-    case K::month:
-      return r.month() == p.number;
-    case K::quarter:
-      return r.month() >= 1 && r.month() <= 12 && (r.month() - 1) / 3 + 1 == p.number;
-  }
-  return false;
 }
 
 std::string cell_of(const Column& c, const P& r, std::int64_t number) {
@@ -114,29 +97,16 @@ std::int64_t export_payroll(const CompanyFiles& files, const PayrollPeriod& peri
   for (const auto& c : columns) cells.push_back(c.name);
   out.write(csv_line(cells));
 
+  PassScope scope{Period{period.kind, period.date, period.number}};
+  scope.deleted = period.include_deleted;
+  scope.no_employee = true;
   std::int64_t written = 0;
-  if (btrt::file_exists(files.payroll)) {
-    btrt::File f = btrt::File::open(files.payroll, btrt::File::Mode::read_only);
-    const std::int64_t count = record_count(f.length(), P::size);
-    std::vector<std::uint8_t> chunk(chunk_records * P::size);
-    for (std::int64_t first = 1; first <= count; first += chunk_records) {
-      const std::size_t got = f.read_at(static_cast<std::uint64_t>(first - 1) * P::size, chunk);
-      const auto in_chunk = std::min<std::int64_t>(chunk_records, count - first + 1);
-      for (std::int64_t k = 0; k < in_chunk; ++k) {
-        // A partial last record reads as blanks and zeros, as the programs read it.
-        P r = P::blank();
-        const std::size_t at = static_cast<std::size_t>(k) * P::size;
-        const std::size_t have = got > at ? std::min(got - at, P::size) : 0;
-        std::copy_n(chunk.begin() + static_cast<std::ptrdiff_t>(at), have, r.bytes.begin());
-        if (r.is_deleted() && !period.include_deleted) continue;
-        if (!in_period(r, period)) continue;
-        cells.clear();
-        for (const auto& c : columns) cells.push_back(cell_of(c, r, first + k));
-        out.write(csv_line(cells));
-        ++written;
-      }
-    }
-  }
+  period_pass(files.payroll, scope, [&](std::int64_t n, const P& r) {
+    cells.clear();
+    for (const auto& c : columns) cells.push_back(cell_of(c, r, n));
+    out.write(csv_line(cells));
+    ++written;
+  });
   out.commit();
   return written;
 }

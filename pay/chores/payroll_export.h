@@ -9,12 +9,16 @@
 #include "pay/chores/columns.h"
 #include "pay/chores/company_files.h"
 #include "pay/chores/output_file.h"
+#include "shared/period_pass.h"
 
 namespace bt::pay {
 
-// Which paychecks: a payroll date, a month, a quarter or the whole year.
+// Which paychecks: a payroll date, a month, a quarter or the whole year,
+// with or without the deleted ones. Every paycheck goes out, an employee's
+// or not: an accountant sees the file as it is.
 struct PayrollPeriod {
-  enum class Kind { year, date, month, quarter } kind = Kind::year;
+  using Kind = Period::Kind;
+  Kind kind = Kind::year;
   std::string date;  // "MM-DD-YYYY"
   int number = 0;    // month 1-12 or quarter 1-4
   bool include_deleted = false;

@@ -1,0 +1,185 @@
+// The one pass over the payroll file that every report, run and chore stands
+// on: it reads the file in large pieces, keeps the paychecks of a period and
+// hands each to the caller, who adds up what it needs. Deleted records and
+// records of no employee are decided here, once, for everybody; a caller
+// that counts them in its totals says so.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "btrt/file.h"
+#include "shared/payroll_record.h"
+
+namespace bt {
+
+// Which paychecks, by check date. The dates are the stored ten-character
+// text ("MM-DD-YYYY"); "through" compares that text as it sorts. Deleted
+// records carry month 13 and so fall in no month or quarter.
+struct Period {
+  enum class Kind { year, date, month, quarter, through };
+  Kind kind = Kind::year;
+  std::string date;  // for date and through
+  int number = 0;    // month 1-12 or quarter 1-4
+
+  static Period year() { return {}; }
+  static Period on(std::string d) { return {Kind::date, std::move(d), 0}; }
+  static Period up_to(std::string d) { return {Kind::through, std::move(d), 0}; }
+  static Period month_of_year(int m) { return {Kind::month, "", m}; }
+  static Period quarter_of_year(int q) { return {Kind::quarter, "", q}; }
+
+  // The month of a check date as PayrollRecord::month() reads it; the plain
+  // "MM-" form is read without making a text of it.
+  static int month_of(const PayrollRecord& r) {
+    const auto* d = r.bytes.data() + PayrollRecord::check_date.offset;
+    auto digit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+    if (digit(d[0]) && digit(d[1]) && d[2] == '-') return (d[0] - '0') * 10 + (d[1] - '0');
+    return r.month();
+  }
+};
+
+// Records per read: about 870 KB at a time.
+constexpr std::size_t period_pass_chunk = 4096;
+
+// What a pass hands over besides the period.
+struct PassScope {
+  PassScope() = default;
+  // Paychecks of employee numbers 1..employees belong to an employee.
+  explicit PassScope(Period p, std::int64_t employees = 0)
+      : period(std::move(p)), employee_count(employees) {}
+
+  Period period;
+  std::int64_t employee_count = 0;
+  bool deleted = false;       // also records marked deleted (month 13)
+  bool no_employee = false;   // also records whose employee number is outside 1..employee_count
+  std::int64_t left_out = 0;  // a record never handed over (the one being changed); 0 = none
+  // Asked before each piece is looked at; true ends the pass there (Esc).
+  std::function<bool()> stop;
+  std::size_t chunk_records = period_pass_chunk;
+};
+
+namespace detail {
+
+// The scope's choices as plain values, the period's kind fixed at compile
+// time: the test of a record is a few compares the loop keeps in registers.
+template <Period::Kind K>
+struct Filter {
+  explicit Filter(const PassScope& s)
+      : date(s.period.date),
+        number(s.period.number),
+        employee_count(s.employee_count),
+        left_out(s.left_out),
+        deleted(s.deleted),
+        no_employee(s.no_employee) {}
+
+  bool wants(std::int64_t n, const PayrollRecord& r) const {
+    using Kind = Period::Kind;
+    if (n == left_out) return false;
+    const std::string_view d = r.view(PayrollRecord::check_date);
+    if constexpr (K == Kind::date) {
+      if (d != date) return false;
+    } else if constexpr (K == Kind::through) {
+      if (d > date) return false;
+    }
+    const int month = Period::month_of(r);
+    if (month == 13 && !deleted) return false;
+    if constexpr (K == Kind::month) {
+      if (month != number) return false;
+    } else if constexpr (K == Kind::quarter) {
+      if (month < 1 || month > 12 || (month - 1) / 3 + 1 != number) return false;
+    }
+    if (no_employee) return true;
+    const int e = r.get(PayrollRecord::employee_record_number);
+    return e >= 1 && e <= employee_count;
+  }
+
+  std::string_view date;
+  int number;
+  std::int64_t employee_count;
+  std::int64_t left_out;
+  bool deleted;
+  bool no_employee;
+};
+
+template <Period::Kind K, typename Scan, typename Visit>
+bool filtered_pass(std::int64_t count, Scan& scan, const PassScope& scope, Visit& visit) {
+  // A small file needs no buffer of a full piece.
+  const auto chunk = std::clamp<std::int64_t>(
+      count, 1, static_cast<std::int64_t>(std::max<std::size_t>(scope.chunk_records, 1)));
+  const Filter<K> filter(scope);
+  const std::function<bool()>* stop = scope.stop ? &scope.stop : nullptr;
+  return scan(
+      count,
+      [&visit, filter, stop, chunk](std::int64_t n, const PayrollRecord& r) {
+        if (stop && (n - 1) % chunk == 0 && (*stop)()) return false;
+        if (!filter.wants(n, r)) return true;
+        if constexpr (std::is_same_v<
+                          std::invoke_result_t<Visit&, std::int64_t, const PayrollRecord&>, bool>)
+          return visit(n, r);
+        else
+          visit(n, r);
+        return true;
+      },
+      static_cast<std::size_t>(chunk));
+}
+
+template <typename Scan, typename Visit>
+bool period_pass_over(std::int64_t count, Scan&& scan, const PassScope& scope, Visit&& visit) {
+  using Kind = Period::Kind;
+  switch (scope.period.kind) {
+    case Kind::year:
+      return filtered_pass<Kind::year>(count, scan, scope, visit);
+    case Kind::date:
+      return filtered_pass<Kind::date>(count, scan, scope, visit);
+    case Kind::month:
+      return filtered_pass<Kind::month>(count, scan, scope, visit);
+    case Kind::quarter:
+      return filtered_pass<Kind::quarter>(count, scan, scope, visit);
+    case Kind::through:
+      return filtered_pass<Kind::through>(count, scan, scope, visit);
+  }
+  return true;
+}
+
+}  // namespace detail
+
+// Hands visit(n, record) every record of the open payroll file that the
+// scope wants, in record order (count = the file's length / 213, rounded).
+// visit may answer false to end the pass. Answers true when the pass
+// reached the end of the file, false when visit or scope.stop ended it.
+template <typename Visit>
+bool period_pass(btrt::File& payroll, const PassScope& scope, Visit&& visit) {
+  return detail::period_pass_over(
+      record_count(payroll.length(), PayrollRecord::size),
+      [&](std::int64_t count, auto&& each, std::size_t chunk) {
+        return scan_records<PayrollRecord>(payroll, 1, count, each, chunk);
+      },
+      scope, visit);
+}
+
+// The same over a payroll file opened for records; visit may write the
+// record it is handed (the piece in memory keeps what was read).
+template <typename Visit>
+bool period_pass(PayrollFile& payroll, const PassScope& scope, Visit&& visit) {
+  return detail::period_pass_over(
+      payroll.count(),
+      [&](std::int64_t count, auto&& each, std::size_t chunk) {
+        return payroll.scan(1, count, each, chunk);
+      },
+      scope, visit);
+}
+
+// The same by file name; a payroll file that does not exist yet holds no
+// paychecks.
+template <typename Visit>
+bool period_pass(const std::string& payroll_path, const PassScope& scope, Visit&& visit) {
+  if (!btrt::file_exists(payroll_path)) return true;
+  btrt::File f = btrt::File::open(payroll_path, btrt::File::Mode::read_only);
+  return period_pass(f, scope, std::forward<Visit>(visit));
+}
+
+}  // namespace bt
