@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "btrt/printer.h"
 #include "btrt/virtual_terminal.h"
 #include "compute/btcp.h"
+#include "page_kit.h"
 #include "screen_test_util.h"
 #include "shared/company_record.h"
 #include "shared/employee_record.h"
@@ -73,7 +71,7 @@ inline EmployeeRecord employee(const char* first, const char* initial, const cha
   return e;
 }
 
-struct Company {
+struct Company : bt::test::ProgramHarness<WatchingTerminal> {
   Company() {
     b.start_token = token_menu_system;
     b.version = "4.00j";
@@ -130,29 +128,15 @@ struct Company {
     return btcp::run(ctx);
   }
 
-  bt::test::TempDir dir;
-  SharedBlock b;
-  WatchingTerminal term;
-  btrt::Ui ui{term, b.colours};
-  btrt::MemoryPrinter printer;
-  ReportChannel channel{ui, printer};
+  SharedBlock& b = block;
   int syncs = 0;
   // Fails file operations of the run: the errno to fail one with, or 0.
   std::function<int(btrt::FileOp, const std::string&)> fault;
 };
 
-// An expected page of tests/btcp; BT_WRITE_PAGES=1 writes it from actual.
+// An expected page of tests/btcp (see page_kit.h for the update mode).
 inline void expect_page(const std::string& actual, const std::string& name) {
-  const std::string path = std::string(BT_FIXTURES) + "/../btcp/" + name;
-  if (const char* w = std::getenv("BT_WRITE_PAGES"); w && std::string(w) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "no expected page " << path << "; actual:\n" << actual;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(actual, expected.str()) << name;
+  bt::test::expect_page(actual, "btcp", name);
 }
 
 }  // namespace bt::btcp::test

@@ -3,26 +3,18 @@
 // with the expected printer text in tests/checks/.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "checks/amount_words.h"
 #include "checks/check_layout.h"
+#include "page_kit.h"
 
 namespace bt::btck {
 namespace {
 
 using P = PayrollRecord;
 using E = EmployeeRecord;
-
-std::string expected_page(const std::string& name) {
-  std::ifstream in(std::string(BT_FIXTURES) + "/../checks/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string page_text(const std::vector<std::string>& lines) {
   std::string s;
@@ -139,7 +131,7 @@ TEST(CheckLayout, PagesWithEveryEntryAndWithNone) {
        }) {
     const auto lines = c.check_form ? check_form(c.in, c.block) : plain_paper_stub(c.in, c.block);
     EXPECT_EQ(lines.size(), c.check_form ? 42u : 33u) << c.file;
-    EXPECT_EQ(page_text(lines), expected_page(c.file)) << c.file;
+    test::expect_page(page_text(lines), "checks", c.file);
   }
 }
 

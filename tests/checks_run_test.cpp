@@ -18,6 +18,7 @@
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
 #include "shared/report_channel.h"
+#include "page_kit.h"
 #include "test_util.h"
 
 namespace bt::btck {
@@ -78,7 +79,7 @@ PayrollRecord paycheck(int employee, const char* date, float gross, float net, f
 // Records of 01-15-1991 for employees 1, 2 and 3 (records 2, 4 and 7);
 // around them an earlier and a later paycheck, a deleted record and two
 // records of no employee on the same date.
-struct Harness {
+struct Harness : test::ProgramHarness<WatchingTerminal> {
   Harness() {
     block.start_token = token_menu_system;
     block.version = "4.00j";
@@ -123,8 +124,6 @@ struct Harness {
 
   Outcome run(std::string_view keys) {
     term.type(keys);
-    Context ctx{block, ui, dir.path()};
-    ctx.report_channel = &channel;
     return btck::run(ctx);
   }
 
@@ -145,12 +144,6 @@ struct Harness {
   }
   std::string last_screen() const { return term.seen.back().screen; }
 
-  test::TempDir dir;
-  WatchingTerminal term;
-  SharedBlock block;
-  btrt::Ui ui{term, block.colours};
-  btrt::MemoryPrinter printer;
-  ReportChannel channel{ui, printer};
   std::vector<PayrollRecord> payroll_records;
 };
 
