@@ -115,6 +115,7 @@ void paycheck_selection(EntrySession& s) {
   auto& b = s.ctx.block;
   const int text = b.colours.text_colour;
   std::size_t page = 0;
+  std::string reason;  // why the last Enter chose nothing, shown on row 24
   for (;;) {
     // The paychecks of the date, read afresh: the entry screen may have
     // deleted one or moved it to another date.
@@ -157,6 +158,8 @@ void paycheck_selection(EntrySession& s) {
     pick.bar_col = 2;
     pick.bar_width = 39;
     pick.key_line = std::string(paycheck_keys);
+    if (!reason.empty()) btrt::text_at(ui, reason, 24, 8, b.colours.alert_colour);
+    reason.clear();
     const std::string answer = btrt::record_pick_list(ui, pick);
     b.key = answer;
     if (answer == "\x1b") return;
@@ -170,7 +173,12 @@ void paycheck_selection(EntrySession& s) {
     }
     const double value = btrt::text_value(answer);
     const auto n = static_cast<std::int64_t>(value);
-    if (answer.empty() || std::find(found.begin(), found.end(), n) == found.end()) continue;
+    if (answer.empty() || std::find(found.begin(), found.end(), n) == found.end()) {
+      // Enter on "Last Item", the only line of a page without paychecks.
+      reason = found.empty() ? "No paychecks for this date.  <Esc>ape to enter another date."
+                             : "No paycheck on this line.  <PgUp> for the first page.";
+      continue;
+    }
     const PayrollRecord r = s.payroll.read(n);
     const int employee = r.get(P::employee_record_number);
     const EmployeeRecord e = s.employees.read(employee);

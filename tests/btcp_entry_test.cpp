@@ -281,6 +281,30 @@ TEST(BtcpEntry, ModifySelectionPagesAndLastItem) {
   EXPECT_EQ(c.term.seen[5], first);  // and so does PgUp
 }
 
+// Enter on a page without paychecks chooses nothing and says so on row 24,
+// until the next key of the list.
+TEST(BtcpEntry, ModifyEnterOnNoPaycheckSaysWhy) {
+  struct Case {
+    int paychecks;
+    const char* keys;
+    const char* reason;  // "" when none is to be shown
+  };
+  for (auto k : std::vector<Case>{
+           {0, "M{Enter}{Enter}", "No paychecks for this date.  <Esc>ape to enter another date."},
+           {18, "M{Enter}{PgDn}{Enter}", "No paycheck on this line.  <PgUp> for the first page."},
+           {18, "M{Enter}{PgDn}{Enter}{PgUp}", ""}}) {
+    PayDay c;
+    c.b.payroll_date = "01-08-1991";
+    c.payroll(std::vector<PayrollRecord>(static_cast<std::size_t>(k.paychecks),
+                                         fresh(c.b, c.ann, 1, 52)));
+    EXPECT_THROW(c.run(k.keys), btrt::ScriptExhausted);
+    EXPECT_EQ(btrt::trim_right(c.term.row_text(24)),
+              *k.reason ? std::string(7, ' ') + k.reason : "")
+        << k.keys;
+    EXPECT_NE(c.term.snapshot().find("Screen C.2.1"), std::string::npos) << k.keys;
+  }
+}
+
 TEST(BtcpEntry, DuplicateDateWarningAndInactiveEmployee) {
   {
     PayDay c;
