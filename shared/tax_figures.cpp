@@ -1,0 +1,86 @@
+#include "shared/tax_figures.h"
+
+#include <algorithm>
+
+#include "btrt/util.h"
+
+namespace bt::tax {
+
+double fica_taxable_pay(const PayrollRecord& r) {
+  return static_cast<double>(r.get(PayrollRecord::gross_pay)) -
+         static_cast<double>(r.get(PayrollRecord::cafeteria_plan)) +
+         static_cast<double>(r.get(PayrollRecord::fringe_benefits));
+}
+
+double wage_under_base(double before, double after, double base) {
+  if (before > base) return 0;
+  if (after <= base) return after - before;
+  return base - before;
+}
+
+FicaWages fica_split(double before, double pay, double ss_base, double hi_base, bool fica_exempt) {
+  if (fica_exempt) return {};
+  const double after = before + pay;
+  return {std::max(0.0, wage_under_base(before, after, ss_base)),
+          std::max(0.0, wage_under_base(before, after, hi_base))};
+}
+
+double federal_liability(const PayrollRecord& r, const FicaWages& w, const EmployerRates& rates) {
+  const double withheld = static_cast<double>(r.get(PayrollRecord::federal_tax)) +
+                          static_cast<double>(r.get(PayrollRecord::social_security_withheld)) +
+                          static_cast<double>(r.get(PayrollRecord::medicare_withheld));
+  return btrt::round_cents(withheld + rates.social_security * w.social_security +
+                           rates.medicare * w.medicare -
+                           static_cast<double>(r.get(PayrollRecord::advance_eic)));
+}
+
+int quarter_of_month(int month) {
+  return month >= 1 && month <= 12 ? (month - 1) / 3 + 1 : 0;
+}
+
+int quarter_of(const PayrollRecord& r) {
+  return quarter_of_month(r.month());
+}
+
+int eighth_monthly_period(int day) {
+  if (day < 1 || day > 31) return 0;
+  static constexpr int ends[] = {3, 7, 11, 15, 19, 22, 25};
+  int period = 1;
+  for (int end : ends) {
+    if (day <= end) return period;
+    ++period;
+  }
+  return 8;
+}
+
+int eighth_monthly_period_end(int day) {
+  static constexpr int ends[] = {0, 3, 7, 11, 15, 19, 22, 25};
+  const int period = eighth_monthly_period(day);
+  return period == 8 ? day : ends[period];
+}
+
+namespace {
+
+int leading_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  int n = 0;
+  bool any = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 100000; ++i) {
+    n = n * 10 + (text[i] - '0');
+    any = true;
+  }
+  return any ? n : 0;
+}
+
+}  // namespace
+
+int month_of_date(std::string_view date) {
+  return leading_number(date.substr(0, std::min<std::size_t>(date.size(), 2)));
+}
+
+int day_of_date(std::string_view date) {
+  return date.size() > 3 ? leading_number(date.substr(3, 2)) : 0;
+}
+
+}  // namespace bt::tax

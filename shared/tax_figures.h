@@ -1,0 +1,68 @@
+// The employer's tax figures of one paycheck, computed here once for every
+// report and form that shows them: the period totals, the deposit rules and
+// summary, and the quarterly and annual federal forms. Pure functions of the
+// record and the rates; no file, no screen.
+#pragma once
+
+#include <string_view>
+
+#include "shared/payroll_record.h"
+
+namespace bt::tax {
+
+// The FUTA rate and wage base of the year.
+inline constexpr double futa_rate = 0.008;
+inline constexpr double futa_wage_base = 7000;
+
+// Gross pay less the cafeteria plan plus fringe benefits.
+double fica_taxable_pay(const PayrollRecord& r);
+
+// The part of the wages from a total of `before` up to a total of `after`
+// that lies under `base`: nothing once `before` is past the base, all of it
+// while `after` is not, else the amount less what passes the base.
+double wage_under_base(double before, double after, double base);
+
+// A paycheck's wages subject to social security and to Medicare.
+struct FicaWages {
+  double social_security = 0;
+  double medicare = 0;
+  bool operator==(const FicaWages&) const = default;
+};
+
+// The split of a paycheck of FICA-taxable pay `pay` for an employee paid
+// `before` on the paychecks before it in the year: the part of the pay under
+// each base, never below 0. Summed over an employee's paychecks in order,
+// each figure adds up to no more than its base.
+FicaWages fica_split(double before, double pay, double ss_base, double hi_base,
+                     bool fica_exempt = false);
+
+// The rates the employer's share is figured with (fractions, as 0.062).
+struct EmployerRates {
+  double social_security = 0;
+  double medicare = 0;
+};
+
+// The paycheck's federal tax liability, rounded to cents: income tax,
+// social security and Medicare withheld, the employer's share of both, less
+// the advance earned income credit paid with the check.
+double federal_liability(const PayrollRecord& r, const FicaWages& w, const EmployerRates& rates);
+
+// Quarter 1-4 of a month 1-12; 0 for any other month.
+int quarter_of_month(int month);
+// Of a paycheck, by the month of its check date.
+int quarter_of(const PayrollRecord& r);
+
+// The eighth-monthly period of a day of the month: 1 for days 1-3, 2 for
+// 4-7, 3 for 8-11, 4 for 12-15, 5 for 16-19, 6 for 20-22, 7 for 23-25, 8 for
+// 26-31; 0 for any other day.
+int eighth_monthly_period(int day);
+// The last day of that period as the deposit rule names it: 3, 7, 11, 15,
+// 19, 22, 25, and for the eighth period the day itself; 0 for an invalid day.
+int eighth_monthly_period_end(int day);
+
+// Month and day of a "MM-DD-YYYY" date, by the numeric value of their
+// digits; 0 when they are not digits.
+int month_of_date(std::string_view date);
+int day_of_date(std::string_view date);
+
+}  // namespace bt::tax
