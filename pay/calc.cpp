@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <streambuf>
 
 #include "compute/paycheck.h"
 #include "compute/state/withholding.h"
@@ -367,14 +368,23 @@ std::string known_kinds() {
   return s;
 }
 
+// A piece of the input as a message quotes it: long ones cut short, so that
+// an answer never repeats a whole line.
+std::string shortened(std::string text) {
+  constexpr std::size_t longest = 60;
+  if (text.size() > longest) text = text.substr(0, longest - 3) + "...";
+  return text;
+}
+
+CalcAnswer refusal(long line_number, const std::string& message) {
+  return CalcAnswer{
+      dump(ordered_json{{"error", "line " + std::to_string(line_number) + ": " + message}}), false};
+}
+
 }  // namespace
 
 CalcAnswer calc_line(std::string_view line, long line_number) {
-  auto refused = [&](const std::string& message) {
-    return CalcAnswer{
-        dump(ordered_json{{"error", "line " + std::to_string(line_number) + ": " + message}}),
-        false};
-  };
+  auto refused = [&](const std::string& message) { return refusal(line_number, message); };
   if (line.find_first_not_of(" \t\r") == std::string_view::npos)
     return refused("empty line; expected a JSON object");
 
@@ -385,7 +395,17 @@ CalcAnswer calc_line(std::string_view line, long line_number) {
     // "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
     std::string what = e.what();
     if (auto at = what.find("column "); at != std::string::npos) what = what.substr(at);
+    // "...; last read: '<the token>'" can be as long as the line.
+    if (auto at = what.find("; last read: '"); at != std::string::npos && what.back() == '\'') {
+      const std::size_t from = at + 14;
+      what = what.substr(0, from) + shortened(what.substr(from, what.size() - from - 1)) + "'";
+    }
     return refused("not valid JSON: " + what);
+  } catch (const json::out_of_range&) {
+    // The parser's only range error: a number past the largest double.
+    return refused("a number is out of range (beyond 1.8e308)");
+  } catch (const std::exception& e) {
+    return refused(std::string("cannot be read: ") + e.what());
   }
   if (!object.is_object()) return refused("expected a JSON object");
 
@@ -394,27 +414,65 @@ CalcAnswer calc_line(std::string_view line, long line_number) {
   if (!kind->is_string()) return refused("field \"kind\" must be a text");
   for (const Kind& k : kinds) {
     if (*kind != k.name) continue;
-    Fields fields(object);
-    std::optional<ordered_json> answer = k.answer(fields);
-    if (!answer) return refused(fields.problem());
-    return {dump(*answer), true};
+    // Whatever a computation throws, the line still gets its answer and
+    // the lines after it are read.
+    try {
+      Fields fields(object);
+      std::optional<ordered_json> answer = k.answer(fields);
+      if (!answer) return refused(fields.problem());
+      return {dump(*answer), true};
+    } catch (const std::exception& e) {
+      return refused(std::string("cannot be answered: ") + e.what());
+    }
   }
-  return refused("unknown kind \"" + kind->get<std::string>() +
+  return refused("unknown kind \"" + shortened(kind->get<std::string>()) +
                  "\"; known kinds: " + known_kinds());
 }
+
+namespace {
+
+enum class LineRead { line, too_long, end };
+
+// The next line of in without its line end. A line longer than the limit is
+// read to its end but not kept, so that no input can take all the memory.
+LineRead read_line(std::streambuf& in, std::string& line) {
+  line.clear();
+  bool any = false, too_long = false;
+  for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+    any = true;
+    if (c == '\n') return too_long ? LineRead::too_long : LineRead::line;
+    if (too_long) continue;
+    if (line.size() >= longest_calc_line) {
+      too_long = true;
+      line.clear();
+      line.shrink_to_fit();
+      continue;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (!any) return LineRead::end;
+  return too_long ? LineRead::too_long : LineRead::line;
+}
+
+}  // namespace
 
 int run_calc(std::istream& in, std::ostream& out) {
   bool all_ok = true;
   long number = 0;
   std::string line;
-  while (std::getline(in, line)) {
+  std::streambuf* buffer = in.rdbuf();
+  for (LineRead got; buffer && (got = read_line(*buffer, line)) != LineRead::end;) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    CalcAnswer a = calc_line(line, ++number);
+    ++number;
+    CalcAnswer a = got == LineRead::too_long
+                       ? refusal(number, "longer than " + std::to_string(longest_calc_line) +
+                                             " bytes; the line was not read")
+                       : calc_line(line, number);
     all_ok = all_ok && a.ok;
     out << a.json << '\n';
     // A script that writes a line and waits for its answer gets it at once;
     // a file read in one go is answered in large writes.
-    if (in.rdbuf()->in_avail() <= 0) out.flush();
+    if (buffer->in_avail() <= 0) out.flush();
   }
   out.flush();
   return all_ok ? 0 : 1;

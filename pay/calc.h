@@ -3,6 +3,7 @@
 // line on its output.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ struct CalcAnswer {
   std::string json;  // one line, without its line end
   bool ok = false;
 };
+
+// A longer input line is answered with an error, unread.
+constexpr std::size_t longest_calc_line = 1 << 20;
 
 // The answer to one input line; line_number names it in error messages.
 CalcAnswer calc_line(std::string_view line, long line_number);

@@ -3,7 +3,7 @@
 # and UndefinedBehaviorSanitizer) and runs each for a while on its corpus:
 #   tools/fuzz.sh [SECONDS] [TARGET...]
 # SECONDS per target, 60 by default; TARGET names such as "records" or
-# "fuzz_records" (all nine by default). The committed seeds in fuzz/corpus/
+# "fuzz_records" (all ten by default). The committed seeds in fuzz/corpus/
 # are copied into build/fuzz/work/, where the runs keep what they find.
 # A crash, a sanitizer report, a failed check, a timeout or running out of
 # memory fails the script and leaves the input under build/fuzz/artifacts/.
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: tools/fuzz.sh [SECONDS] [TARGET...]" >&2; exit 2; }
-all=(records block patterns amount_words withholding paycheck settings csv key_script)
+all=(records block patterns amount_words withholding paycheck settings csv key_script calc)
 if [ $# -gt 0 ]; then targets=("${@#fuzz_}"); else targets=("${all[@]}"); fi
 
 tools/deps.sh

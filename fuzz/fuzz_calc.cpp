@@ -1,0 +1,50 @@
+// Fuzz target: pay calc's line handling. Any bytes go in as lines; there
+// must be exactly one answer line per input line, each a JSON object that is
+// either a whole answer or {"error": "line N: ..."} for its own line number,
+// and the exit status must say whether any line was refused.
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "pay/calc.h"
+
+namespace {
+
+void require(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::istringstream in(text);
+  std::ostringstream out;
+  const int status = bt::pay::run_calc(in, out);
+  require(status == 0 || status == 1);
+
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < text.size(); ++lines) {
+    const std::size_t end = text.find('\n', at);
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+
+  std::istringstream answers(out.str());
+  std::size_t n = 0;
+  bool refused = false;
+  for (std::string a; std::getline(answers, a);) {
+    ++n;
+    const auto j = nlohmann::json::parse(a, nullptr, false);
+    require(j.is_object());
+    if (auto e = j.find("error"); e != j.end()) {
+      refused = true;
+      require(j.size() == 1 && e->is_string());
+      require(e->get<std::string>().starts_with("line " + std::to_string(n) + ": "));
+    }
+  }
+  require(n == lines);
+  require(refused == (status == 1));
+  return 0;
+}
