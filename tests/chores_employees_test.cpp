@@ -7,6 +7,7 @@
 
 #include "chores_test_util.h"
 #include "pay/chores/employees.h"
+#include "pay/chores/stored_text.h"
 #include "shared/employee_record.h"
 
 namespace bt::pay::test {
@@ -145,6 +146,9 @@ TEST_F(EmployeesTest, EveryFieldChecksItsValues) {
   const Case cases[] = {
       {"middle_initial", "JQ", "\"JQ\" is 2 characters long; middle_initial holds 1"},
       {"last_name", "Abcdefghijklmnopqrstuvwxyz", "is 26 characters long; last_name holds 25"},
+      {"last_name", "", "a value is required: a record without a last_name counts as unused"},
+      {"last_name", "   ", "a value is required"},
+      {"last_name", " Smith", "\" Smith\" begins with a blank"},
       {"state_code", "XX", "expected a two-letter state code such as NY (or blank)"},
       {"state_code", "pr", ""},
       {"pay_frequency", "0", "expected one of 52, 26, 24, 12, 4, 2, 1, 365 or 360, not \"0\""},
@@ -236,6 +240,38 @@ TEST_F(EmployeesTest, ExportThenImportGivesTheIdenticalFile) {
   std::string header;
   for (const auto& c : employee_columns()) header += (header.empty() ? "" : ",") + c.name;
   EXPECT_EQ(csv.substr(0, csv.find('\n')), header);
+}
+
+TEST_F(EmployeesTest, AnExportLeavesOutNoRecordThatHoldsData) {
+  make_demo();
+  auto bytes = bt::test::bytes_of(files.employee);
+  // Record 3 loses its name but keeps SSN and rates; record 13 is all
+  // zeros, record 14 all blanks past its number: unused numbers.
+  std::fill_n(bytes.begin() + 2 * E::size + E::last_name.offset, 25, ' ');
+  bytes.resize(14 * E::size, 0);
+  std::fill(bytes.begin() + 13 * E::size + 2, bytes.end(), ' ');
+  bt::test::write_bytes(files.employee, bytes);
+  const E three = record(3);
+  ASSERT_TRUE(three.is_empty());
+  ASSERT_NE(three.get(E::social_security_number), padded("", 11));
+
+  const std::string csv = exported(export_employees);
+  std::vector<std::string> numbers;
+  for (std::size_t at = csv.find('\n') + 1; at < csv.size(); at = csv.find('\n', at) + 1)
+    numbers.push_back(csv.substr(at, csv.find(',', at) - at));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+                                               "11", "12"}));
+  EXPECT_NE(csv.find("\n3,,"), std::string::npos);
+  EXPECT_NE(csv.find(shown_text(three.get(E::social_security_number))), std::string::npos);
+
+  // Re-importing it stops at that row instead of losing him.
+  for (ImportMode mode : {ImportMode::update, ImportMode::replace}) {
+    const std::string msg = refusal(csv, mode);
+    EXPECT_NE(msg.find("staff.csv line 4, column last_name: a value is required"),
+              std::string::npos)
+        << msg;
+    EXPECT_EQ(bt::test::bytes_of(files.employee), bytes);
+  }
 }
 
 TEST_F(EmployeesTest, UpdateKeepsTheOtherRecordsAndReplaceKeepsOnlyTheRows) {

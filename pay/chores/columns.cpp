@@ -73,6 +73,18 @@ Checked check_text(const Column& c, std::string_view cell) {
   return Checked{Value{bytes}, ""};
 }
 
+// The programs take a record whose last name is blank or begins with a blank
+// for an unused one: such a name would make the employee vanish from them.
+Checked check_name(const Column& c, std::string_view cell) {
+  if (trimmed(cell).empty())
+    return fail("a value is required: a record without a " + c.name + " counts as unused");
+  Checked t = check_text(c, cell);
+  if (t.ok() && cell.front() == ' ')
+    return fail(quoted(cell) + " begins with a blank, and a record whose " + c.name +
+                " does counts as unused");
+  return t;
+}
+
 Checked check_amount(std::string_view cell, bool allow_negative) {
   std::string_view s = trimmed(cell);
   float f = 0;
@@ -95,6 +107,11 @@ Checked check_amount(std::string_view cell, bool allow_negative) {
 
 Check text() {
   return Check{};
+}
+Check name() {
+  Check c;
+  c.kind = Check::Kind::name;
+  return c;
 }
 Check code(std::initializer_list<const char*> codes) {
   Check c;
@@ -145,6 +162,8 @@ Checked check_cell(const Column& c, std::string_view cell) {
   switch (c.check.kind) {
     case K::text:
       return check_text(c, cell);
+    case K::name:
+      return check_name(c, cell);
     case K::code: {
       if (s.empty() ||
           std::find(c.check.codes.begin(), c.check.codes.end(), s) != c.check.codes.end())

@@ -23,6 +23,7 @@ using Value = std::variant<std::string, float, std::int16_t>;  // stored bytes, 
 struct Check {
   enum class Kind {
     text,           // any text that fits the field
+    name,           // a text that fits the field and neither is blank nor begins with a blank
     code,           // one of a few texts, or blank
     yymmdd,         // a personnel date, "000000" or blank
     state,          // a two-letter state code, or blank
@@ -41,6 +42,7 @@ struct Check {
 };
 
 Check text();
+Check name();
 Check code(std::initializer_list<const char*> codes);
 Check yymmdd();
 Check state();

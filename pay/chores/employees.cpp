@@ -29,6 +29,18 @@ E new_record() {
   return r;
 }
 
+// Whether the export carries a record: every byte past the employee number
+// is a zero or a blank only in a number never used (a gap, or a file grown
+// with zeros). A blank last name alone does not make a record unused for
+// the export: an employee with his SSN or rates and no name goes out, and
+// the import then refuses his row until it has a name, so that an export
+// and re-import never drop him unseen.
+bool holds_data(const E& r) {
+  constexpr std::size_t past_number = E::employee_number.offset + 2;
+  return std::any_of(r.bytes.begin() + past_number, r.bytes.end(),
+                     [](std::uint8_t b) { return b != 0 && b != ' '; });
+}
+
 void keep_maintenance_bytes(E& to, const E& from) {
   for (auto b : maintenance_bytes)
     std::copy_n(from.bytes.begin() + static_cast<std::ptrdiff_t>(b.offset), b.width,
@@ -40,7 +52,7 @@ void keep_maintenance_bytes(E& to, const E& from) {
 const std::vector<Column>& employee_columns() {
   static const std::vector<Column> columns = {
       BT_COLUMN(E, employee_number, whole(1, largest_employee_number)),
-      BT_COLUMN(E, last_name, text(), true),
+      BT_COLUMN(E, last_name, name(), true),
       BT_COLUMN(E, first_name, text()),
       BT_COLUMN(E, middle_initial, text()),
       BT_COLUMN(E, social_security_number, text()),
@@ -133,7 +145,7 @@ std::int64_t export_employees(const CompanyFiles& files, OutputFile& out) {
   const std::vector<E> records = read_all_records<E>(files.employee);
   for (std::size_t i = 0; i < records.size(); ++i) {
     const E& r = records[i];
-    if (r.is_empty()) continue;
+    if (!holds_data(r)) continue;
     cells.clear();
     for (const auto& c : columns) {
       if (c.name == "employee_number")

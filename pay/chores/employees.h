@@ -37,7 +37,8 @@ struct ImportSummary {
 ImportSummary import_employees(const CompanyFiles& files, std::string_view csv,
                                const std::string& source, ImportMode mode);
 
-// Every employee record but the empty ones, in number order; answers how many.
+// Every employee record that holds anything past its number, in number
+// order (a record with a blank last name too); answers how many.
 std::int64_t export_employees(const CompanyFiles& files, OutputFile& out);
 
 }  // namespace bt::pay
