@@ -64,7 +64,8 @@ TEST(CalcLines, EveryLineIsAnsweredWhateverItHolds) {
     EXPECT_TRUE(answers[0].starts_with(R"({"federal_tax":)")) << answers[0];
     const auto middle = nlohmann::json::parse(answers[1]);
     ASSERT_EQ(middle.size(), 1u) << c.what;
-    EXPECT_TRUE(middle.at("error").get<std::string>().starts_with(std::string("line 2: ") + c.error))
+    EXPECT_TRUE(
+        middle.at("error").get<std::string>().starts_with(std::string("line 2: ") + c.error))
         << c.what << ": " << answers[1].substr(0, 200);
     EXPECT_LT(answers[1].size(), 2000u) << c.what << ": an error answer quotes no whole line";
   }

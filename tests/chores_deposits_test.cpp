@@ -54,6 +54,16 @@ TEST_F(DepositsTest, FreeBytesTravelAsTextAndComeBackByteForByte) {
   }
 }
 
+TEST_F(DepositsTest, AFreeTextASpreadsheetWouldRunIsGuarded) {
+  make_demo();
+  import("record_number,amount,kind,quarter,free\n1,-12.5,1,1,'=1+1\n2,5,1,1,'@ref\n",
+         ImportMode::replace);
+  EXPECT_EQ(record(1).bytes[0], '=');
+  EXPECT_EQ(record(2).bytes[0], '@');
+  EXPECT_EQ(exported(export_deposits),
+            "record_number,amount,kind,quarter,free\n1,-12.5,1,1,'=1+1\n2,5,1,1,'@ref\n");
+}
+
 TEST_F(DepositsTest, RowsAreAddedOrReplacedAndFreeBytesKeptWithoutTheColumn) {
   make_demo();
   auto bytes = bt::test::bytes_of(files.deposit);

@@ -242,6 +242,45 @@ TEST_F(EmployeesTest, ExportThenImportGivesTheIdenticalFile) {
   EXPECT_EQ(csv.substr(0, csv.find('\n')), header);
 }
 
+TEST_F(EmployeesTest, TextsThatASpreadsheetWouldRunAreGuardedOnTheWayOutAndBackIn) {
+  make_company();
+  // The stored text, and the cell the export writes for it.
+  struct Case {
+    const char* stored;
+    const char* cell;
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1-2", "'+1-2"},
+      {"-Smith", "'-Smith"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"'t Hooft", "''t Hooft"},
+      {"''", "'''"},
+      {"O'Brien", "O'Brien"},
+      {"Smith=", "Smith="},
+  };
+  std::string csv = "employee_number,last_name,city,regular_rate,pay_frequency,status\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    csv += std::to_string(i + 1) + "," + cases[i].cell + "," + cases[i].cell + ",-0,52,1\n";
+  import(csv, ImportMode::replace);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(record(static_cast<std::int64_t>(i + 1)).get(E::last_name),
+              padded(cases[i].stored, 25));
+    EXPECT_EQ(record(static_cast<std::int64_t>(i + 1)).get(E::city), padded(cases[i].stored, 25));
+  }
+  // Every cell goes out as it came in; the numbers keep their sign unguarded.
+  const std::string out = exported(export_employees);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_NE(out.find("\n" + std::to_string(i + 1) + "," + cases[i].cell + ",,,,," +
+                       cases[i].cell + ",,,0,-0,"),
+              std::string::npos)
+        << cases[i].cell << "\n"
+        << out;
+  const auto bytes = bt::test::bytes_of(files.employee);
+  import(out, ImportMode::replace);
+  EXPECT_EQ(bt::test::bytes_of(files.employee), bytes);
+}
+
 TEST_F(EmployeesTest, AnExportLeavesOutNoRecordThatHoldsData) {
   make_demo();
   auto bytes = bt::test::bytes_of(files.employee);
@@ -272,6 +311,38 @@ TEST_F(EmployeesTest, AnExportLeavesOutNoRecordThatHoldsData) {
         << msg;
     EXPECT_EQ(bt::test::bytes_of(files.employee), bytes);
   }
+}
+
+TEST_F(EmployeesTest, AnImportWritesThroughASymbolicLinkAndKeepsIt) {
+  make_demo();
+  namespace fs = std::filesystem;
+  const std::string elsewhere = tmp.file("elsewhere");
+  fs::create_directory(elsewhere);
+  fs::rename(files.employee, elsewhere + "/STAFF.DAT");
+  // The company's file is a link to a link to the file kept elsewhere.
+  fs::create_symlink(elsewhere + "/STAFF.DAT", elsewhere + "/CURRENT.DAT");
+  fs::create_symlink("../elsewhere/CURRENT.DAT", files.employee);
+
+  import("employee_number,last_name,pay_frequency,status\n2,Delgado-Ruiz,52,1\n");
+  EXPECT_TRUE(fs::is_symlink(files.employee));
+  EXPECT_TRUE(fs::is_symlink(elsewhere + "/CURRENT.DAT"));
+  EXPECT_EQ(record(2).get(E::last_name), padded("Delgado-Ruiz", 25));
+  EXPECT_EQ(fs::file_size(elsewhere + "/STAFF.DAT"), 12 * E::size);
+  EXPECT_FALSE(fs::exists(elsewhere + "/STAFF.DAT.tmp"));
+
+  // An export into a link writes the file it leads to.
+  fs::create_symlink(elsewhere + "/staff.csv", tmp.file("out.csv"));
+  std::ostringstream none;
+  OutputFile out(tmp.file("out.csv"), none);
+  EXPECT_EQ(export_employees(files, out), 12);
+  EXPECT_TRUE(fs::is_symlink(tmp.file("out.csv")));
+  EXPECT_TRUE(read_text(elsewhere + "/staff.csv").starts_with("employee_number,"));
+
+  // Links that lead round are refused and nothing is written.
+  fs::remove(files.employee);
+  fs::create_symlink("EMPLOYEE.DAT", files.employee);
+  EXPECT_NE(refusal("last_name,pay_frequency,status\nSmith,52,1\n").find("leads round in a loop"),
+            std::string::npos);
 }
 
 TEST_F(EmployeesTest, UpdateKeepsTheOtherRecordsAndReplaceKeepsOnlyTheRows) {

@@ -158,6 +158,9 @@ Check custom(std::function<Checked(std::string_view cell)> check) {
 
 Checked check_cell(const Column& c, std::string_view cell) {
   using K = Check::Kind;
+  const bool number = c.check.kind == K::amount || c.check.kind == K::signed_amount ||
+                      c.check.kind == K::whole || c.check.kind == K::choice;
+  if (!number) cell = unguarded(cell);
   const std::string_view s = trimmed(cell);
   switch (c.check.kind) {
     case K::text:
@@ -237,8 +240,19 @@ std::string cents_text(double v) {
   return std::string(buf, res.ptr);
 }
 
+std::string guarded(std::string text) {
+  if (!text.empty() && std::string_view("=+-@\t\r'").find(text.front()) != std::string_view::npos)
+    text.insert(text.begin(), '\'');
+  return text;
+}
+
+std::string_view unguarded(std::string_view cell) {
+  if (cell.starts_with('\'')) cell.remove_prefix(1);
+  return cell;
+}
+
 std::string value_text(const Value& v) {
-  if (const auto* s = std::get_if<std::string>(&v)) return shown_text(*s);
+  if (const auto* s = std::get_if<std::string>(&v)) return guarded(shown_text(*s));
   if (const auto* f = std::get_if<float>(&v)) return exact_text(*f);
   return std::to_string(std::get<std::int16_t>(v));
 }

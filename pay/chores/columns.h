@@ -80,9 +80,17 @@ Checked check_cell(const Column& c, std::string_view cell);
 std::string exact_text(float v);
 // An amount in dollars and cents ("12.50"), after the one cents rounding.
 std::string cents_text(double v);
-// The text a value is exported as: texts in UTF-8 without trailing blanks,
-// singles exact, integers as digits.
+// The text a value is exported as: texts in UTF-8 without trailing blanks
+// and guarded, singles exact, integers as digits.
 std::string value_text(const Value& v);
+
+// A spreadsheet runs a cell that begins with "=", "+", "-", "@", a tab or a
+// carriage return as a formula. An exported text that begins so gets a
+// leading apostrophe, as spreadsheets mark a text typed in such a cell; so
+// does a text that begins with an apostrophe itself, so that the import can
+// take one leading apostrophe off every text cell and get the text back.
+std::string guarded(std::string text);
+std::string_view unguarded(std::string_view cell);
 
 template <std::size_t N>
 Value field_value(const RecordBytes<N>& r, const Field& f) {

@@ -36,7 +36,7 @@ std::string free_text(const D& r) {
     else
       out += btrt::cp437_to_utf8(std::string(1, static_cast<char>(b)));
   }
-  return out;
+  return guarded(std::move(out));
 }
 
 Checked check_free(std::string_view cell) {
@@ -115,7 +115,7 @@ ImportSummary import_deposits(const CompanyFiles& files, std::string_view csv,
   }
   summary.records = static_cast<std::int64_t>(records.size());
 
-  write_all_records(files.deposit, records);
+  write_all_records(written_path(files.deposit), records);
   return summary;
 }
 

@@ -131,7 +131,7 @@ ImportSummary import_employees(const CompanyFiles& files, std::string_view csv,
   }
   summary.records = static_cast<std::int64_t>(records.size());
 
-  write_all_records(files.employee, records);
+  write_all_records(written_path(files.employee), records);
   return summary;
 }
 

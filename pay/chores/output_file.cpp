@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "btrt/run_error.h"
+#include "pay/chores/company_files.h"
 
 namespace bt::pay {
 namespace {
@@ -19,7 +20,10 @@ OutputFile::OutputFile(const std::string& path, std::ostream& out) : path_(path)
     out_ = &out;
     return;
   }
-  temp_ = path + ".tmp";
+  // An export into a link writes the file it leads to, beside which the
+  // temporary then is.
+  path_ = written_path(path);
+  temp_ = path_ + ".tmp";
   // A temporary left by an export that was stopped is simply replaced.
   ::unlink(temp_.c_str());
   file_ = btrt::File::open(temp_, btrt::File::Mode::create);
