@@ -21,10 +21,10 @@
 #include "pay/chores/init.h"
 #include "pay/chores/output_file.h"
 #include "pay/chores/payroll_export.h"
-#include "pay/company_lock.h"
 #include "pay/demo.h"
 #include "pay/settings.h"
 #include "shared/block_store.h"
+#include "shared/company_lock.h"
 
 namespace bt::pay {
 namespace {
@@ -72,12 +72,21 @@ int guarded(std::ostream& err, const std::function<int()>& work) {
   }
 }
 
+// Every chore holds the company for as long as it reads or writes its files,
+// and first clears what an interrupted write of an earlier run left there.
+CompanyLock hold_company(const CompanyFiles& files) {
+  CompanyLock lock = CompanyLock::take(files.dir);
+  remove_stale_temporaries(files.dir, {files.employee, files.payroll, files.company, files.deposit,
+                                       files.dir + "/" + block_file_name});
+  return lock;
+}
+
 int import_command(const Choices& c, bool deposits, std::ostream& out, std::ostream& err) {
   return guarded(err, [&] {
     const CompanyFiles files = company_files(c.dir);
     const std::string text = read_input(c.file);
     // No run of the package may write the file while it is replaced.
-    CompanyLock lock = CompanyLock::take(files.dir);
+    CompanyLock lock = hold_company(files);
     const ImportMode mode = c.replace ? ImportMode::replace : ImportMode::update;
     ImportSummary s = deposits ? import_deposits(files, text, source_name(c.file), mode)
                                : import_employees(files, text, source_name(c.file), mode);
@@ -108,6 +117,7 @@ int export_command(const Choices& c, const char* what, std::ostream& out, std::o
   return guarded(err, [&] {
     const CompanyFiles files = company_files(c.dir);
     refuse_company_file(files, c.file);
+    CompanyLock lock = hold_company(files);
     OutputFile file(c.file, out);
     std::int64_t n = run_export(files, file);
     if (!c.file.empty() && c.file != "-")
@@ -329,7 +339,9 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
   }
   if (*check_cmd) {
     return guarded(err, [&] {
-      CheckReport report = check_company(company_files(c.dir));
+      const CompanyFiles files = company_files(c.dir);
+      CompanyLock lock = hold_company(files);
+      CheckReport report = check_company(files);
       print_check_report(report, out);
       return report.status();
     });

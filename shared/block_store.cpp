@@ -4,7 +4,12 @@
 // integers as 16 or 32 bits, texts as a 16-bit length and their bytes.
 #include "shared/block_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -25,7 +30,8 @@ std::uint32_t fnv1a(const std::uint8_t* p, std::size_t n) {
 
 template <typename T>
 void put_le(std::vector<std::uint8_t>& out, T v) {
-  for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 template <typename T>
@@ -84,6 +90,16 @@ struct Reader {
     }
     if (auto t = take(n)) s.assign(reinterpret_cast<const char*>(t), n);
   }
+};
+
+// Adds up the longest encoding of every field.
+struct Measure {
+  std::size_t bytes = 0;
+  void operator()(const float&) { bytes += 4; }
+  void operator()(const double&) { bytes += 8; }
+  void operator()(const std::int16_t&) { bytes += 2; }
+  void operator()(const int&) { bytes += 4; }
+  void operator()(const std::string&) { bytes += 2 + max_text; }
 };
 
 // Every field once, in block order; used for both directions.
@@ -184,7 +200,8 @@ std::vector<std::uint8_t> encode_block(const SharedBlock& block) {
 }
 
 std::optional<SharedBlock> decode_block(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() < header_size + 4 || std::memcmp(bytes.data(), "BTSB", 4) != 0) return std::nullopt;
+  if (bytes.size() < header_size + 4 || std::memcmp(bytes.data(), "BTSB", 4) != 0)
+    return std::nullopt;
   if (get_le<std::uint16_t>(bytes.data() + 4) != format_version) return std::nullopt;
   std::size_t n = get_le<std::uint32_t>(bytes.data() + 6);
   if (bytes.size() != header_size + n + 4) return std::nullopt;
@@ -202,12 +219,48 @@ void save_block(const SharedBlock& block, const std::string& path) {
   btrt::write_file_atomic(path, bytes);
 }
 
+std::size_t max_block_bytes() {
+  static const std::size_t bytes = [] {
+    Measure m;
+    const SharedBlock block;
+    visit_fields(block, m);
+    return header_size + m.bytes + 4;
+  }();
+  return bytes;
+}
+
 std::optional<SharedBlock> load_block(const std::string& path) {
-  try {
-    return decode_block(btrt::read_whole_file(path));
-  } catch (...) {
-    return std::nullopt;
+  // The name comes from the environment: look before opening, so that a
+  // device is never opened at all, then check again what was opened.
+  const std::size_t limit = max_block_bytes();
+  auto acceptable = [limit](const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<std::size_t>(st.st_size) <= limit;
+  };
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !acceptable(st)) return std::nullopt;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  bool ok = ::fstat(fd, &st) == 0 && acceptable(st);
+  if (ok) {
+    // One byte more than the limit tells a file that grew meanwhile.
+    bytes.resize(limit + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    ok = ok && got <= limit;
+    bytes.resize(got);
   }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return decode_block(bytes);
 }
 
 }  // namespace bt

@@ -39,15 +39,35 @@ struct Context {
   // The report channel (and the printer behind it); main sets it up, a test
   // gives one with a printer that keeps its jobs.
   ReportChannel* report_channel = nullptr;
+  // The program's name for its lines in the error log ("BTCP").
+  std::string program = {};
 };
+
+// The error log of a company: one line per run-time error with what the
+// error screen cannot show (the operation and the file).
+constexpr const char* error_log_name = "error.log";
 
 // Start-up of every program: the version text, then the start token. BTRP
 // takes token 14 as "open the tax reports menu" and sets it back to 11.
 enum class Start { run, run_tax_reports, start_pay };
 Start common_startup(SharedBlock& block, std::string_view program);
 
+// The shared block of the run this program was started into, read from the
+// block file that the environment names, and only when the start token lets
+// the program run and this process holds the lock of the block's company
+// (the descriptor inherited through every hand-over). Holding it, it changes
+// to the company directory and removes the temporaries that an interrupted
+// write left. Empty otherwise: the program then starts PAY afresh, which
+// reports a company that another run holds.
+std::optional<SharedBlock> join_run(std::string_view program);
+
 // The error screen. Answers true when the user pressed Esc (end the program).
 bool error_screen(Context& ctx, int error_number);
+
+// Appends the date and time, the program, the error number and the error's
+// context to the company's error log (created owner-only). A log that cannot
+// be written is passed over: the error screen still shows the error.
+void log_error(const Context& ctx, int error_number, std::string_view context) noexcept;
 
 // The main loop of a program: calls once() until it returns an outcome; a
 // run-time error anywhere shows the error screen, after which Esc ends the

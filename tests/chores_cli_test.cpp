@@ -6,7 +6,7 @@
 
 #include "chores_test_util.h"
 #include "pay/cli.h"
-#include "pay/company_lock.h"
+#include "shared/company_lock.h"
 
 namespace bt::pay::test {
 namespace {

@@ -21,7 +21,7 @@
 #include "fault_util.h"
 #include "management/btmg.h"
 #include "pay/cli.h"
-#include "pay/company_lock.h"
+#include "shared/company_lock.h"
 #include "pay/demo.h"
 #include "shared/company_record.h"
 #include "shared/deposit_record.h"
@@ -191,7 +191,7 @@ TEST_F(SmallDiskTest, AnImportOnAFullDiskFailsWithItsMessageAndChangesNothing) {
             std::string::npos)
       << r.message;
   DirState got = snapshot(company);
-  got.erase(pay::lock_file_name);  // the company lock's own file, empty
+  got.erase(lock_file_name);  // the company lock's own file, empty
   EXPECT_EQ(state_fault({before}, got, chore_files), "");
   // With room again the same import goes through.
   fs::remove(disk->path() + "/filler");

@@ -11,7 +11,7 @@
 
 #include "btrt/util.h"
 #include "btrt/virtual_terminal.h"
-#include "pay/company_lock.h"
+#include "shared/company_lock.h"
 
 namespace bt::pay {
 namespace {

@@ -1,8 +1,12 @@
 // The six programs end to end in-process: start-up and token rules, their
 // menus, the hand-overs they ask for, and the error screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "btrt/run_error.h"
 #include "btrt/screen.h"
@@ -80,10 +84,11 @@ TEST(Menus, EachProgramShowsItsMenuAndHandsBackOnEsc) {
     const char* screen_id;
     const char* back_to;
   };
-  for (auto c : std::vector<Case>{{&btcp::run, "<<<< COMPUTE PAYROLL >>>>", "C.0.0", "PAY"},
-                                  {&btck::run, "<<< Write Checks / Check Stubs Menu >>>", "W.0.0", "PAY"},
-                                  {&btsm::run, "<<< Summary Reports >>>", "Y.0.0", "BTRP"},
-                                  {&btmg::run, "<<< Management Reports >>>", "H.0.0", "BTRP"}}) {
+  for (auto c :
+       std::vector<Case>{{&btcp::run, "<<<< COMPUTE PAYROLL >>>>", "C.0.0", "PAY"},
+                         {&btck::run, "<<< Write Checks / Check Stubs Menu >>>", "W.0.0", "PAY"},
+                         {&btsm::run, "<<< Summary Reports >>>", "Y.0.0", "BTRP"},
+                         {&btmg::run, "<<< Management Reports >>>", "H.0.0", "BTRP"}}) {
     Harness h("{Esc}");
     EXPECT_EQ(h.run(c.fn), Outcome::hand_over(c.back_to)) << c.title;
     EXPECT_TRUE(h.screen_has(c.title)) << h.term.snapshot();
@@ -210,7 +215,8 @@ TEST(ErrorScreen, ShowsTheNumberAndEscEndsTheProgram) {
   });
   EXPECT_EQ(o, Outcome::end());
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(h.term.row_text(11).substr(14, 51), "Error # 53.  Refer to the manual under Error Codes.");
+  EXPECT_EQ(h.term.row_text(11).substr(14, 51),
+            "Error # 53.  Refer to the manual under Error Codes.");
   EXPECT_EQ(h.term.row_text(12).substr(14, 39), "Press <ENTER> to return to the menu....");
   EXPECT_EQ(h.term.at(10, 13).ch, 0xC9);
   EXPECT_EQ(h.term.at(13, 67).ch, 0xBC);
@@ -229,6 +235,58 @@ TEST(ErrorScreen, AnyOtherKeyReturnsToTheMenuLoop) {
   EXPECT_EQ(o, Outcome::hand_over("PAY"));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(h.ui.fg, 7);
+}
+
+// The screen keeps its two lines; what it cannot show goes to the company's
+// error log, one line per error.
+TEST(ErrorScreen, TheErrorsContextIsAppendedToTheErrorLog) {
+  Harness h("{Enter}{Enter}");
+  h.block.company_dir = h.dir.path();
+  Context ctx{h.block, h.ui, h.dir.path()};
+  ctx.program = "BTCK";
+  int calls = 0;
+  Outcome o = menu_loop(ctx, [&]() -> std::optional<Outcome> {
+    ++calls;
+    if (calls == 1) throw btrt::RunError(btrt::err::disk_full, "write: PAYROLL.DAT: No space left");
+    if (calls == 2) throw btrt::RunError(btrt::err::file_not_found, "open: A\nB.DAT: missing");
+    return Outcome::hand_over("PAY");
+  });
+  EXPECT_EQ(o, Outcome::hand_over("PAY"));
+  EXPECT_EQ(h.term.row_text(11).substr(14, 51),
+            "Error # 53.  Refer to the manual under Error Codes.");
+
+  const std::string log = h.dir.file("error.log");
+  std::stringstream text;
+  text << std::ifstream(log).rdbuf();
+  const std::regex expected(
+      "\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d  BTCK  Error # 61  write: PAYROLL.DAT: No space "
+      "left\n"
+      "\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d  BTCK  Error # 53  open: A\\?B\\.DAT: missing\n");
+  EXPECT_TRUE(std::regex_match(text.str(), expected)) << text.str();
+  struct stat st {};
+  ASSERT_EQ(::stat(log.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(ErrorScreen, ALogThatCannotBeWrittenHidesNothing) {
+  struct Case {
+    const char* where;
+    bool log_is_a_directory;
+  };
+  for (auto [where, log_is_a_directory] : {Case{"a directory named error.log", true},
+                                           Case{"a company directory that is gone", false}}) {
+    Harness h("{Esc}");
+    h.block.company_dir = log_is_a_directory ? h.dir.path() : h.dir.file("gone");
+    if (log_is_a_directory) std::filesystem::create_directory(h.dir.file("error.log"));
+    Context ctx{h.block, h.ui, h.dir.path()};
+    Outcome o = menu_loop(ctx, []() -> std::optional<Outcome> {
+      throw btrt::RunError(btrt::err::device_fault, "print: the command stopped");
+    });
+    EXPECT_EQ(o, Outcome::end()) << where;
+    EXPECT_EQ(h.term.row_text(11).substr(14, 51),
+              "Error # 25.  Refer to the manual under Error Codes.")
+        << where;
+  }
 }
 
 TEST(ErrorScreen, BtrpResumesAtTheReportsMenu) {

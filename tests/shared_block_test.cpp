@@ -1,6 +1,9 @@
 // The shared block's file: round trip of every field, and damaged files that
 // must read as "no block".
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -80,6 +83,48 @@ TEST(SharedBlockStore, SaveIsAtomicAndLoadNeverThrows) {
   test::write_bytes(path, bytes);
   EXPECT_FALSE(load_block(path).has_value());
   EXPECT_FALSE(load_block(dir.path()).has_value());  // a directory
+}
+
+// The block file's name comes from the environment: whatever it names, a
+// load answers at once, reads at most one block's length and accepts only a
+// regular file of ours.
+TEST(SharedBlockStore, OnlyARegularFileOfABlocksLengthIsRead) {
+  test::TempDir dir;
+  const std::string good = dir.file("block");
+  save_block(filled_block(), good);
+
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string link = dir.file("link");
+  std::filesystem::create_symlink(good, link);
+  // A valid block at the front of a file far longer than any block.
+  const std::string huge = dir.file("huge");
+  std::filesystem::copy_file(good, huge);
+  ASSERT_EQ(::truncate(huge.c_str(), off_t{1} << 34), 0);  // sparse: no disk used
+
+  struct Case {
+    const char* what;
+    std::string path;
+    bool loads;
+  };
+  for (const auto& c : std::vector<Case>{{"the block file", good, true},
+                                         {"a FIFO with no writer", fifo, false},
+                                         {"a character device", "/dev/zero", false},
+                                         {"a symbolic link to a block", link, false},
+                                         {"a 16 GB file", huge, false}})
+    EXPECT_EQ(load_block(c.path).has_value(), c.loads) << c.what;
+}
+
+TEST(SharedBlockStore, TheLongestTextsStillLoad) {
+  test::TempDir dir;
+  SharedBlock b = filled_block();
+  for (auto& t : b.text_table) t.assign(5000, 'x');  // kept to the longest text
+  b.company_name.assign(5000, 'y');
+  save_block(b, dir.file("block"));
+  EXPECT_LE(std::filesystem::file_size(dir.file("block")), max_block_bytes());
+  auto loaded = load_block(dir.file("block"));
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->text_table[80], std::string(4096, 'x'));
 }
 
 }  // namespace

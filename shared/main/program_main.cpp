@@ -46,7 +46,7 @@ int carry_out(const Outcome& outcome, const SharedBlock& block, const std::strin
     }
   } else {
     // A fresh start keeps neither the block nor the company lock.
-    if (const char* fd = std::getenv(lock_env)) ::close(std::atoi(fd));
+    if (const char* fd = std::getenv(lock_env); fd && std::atoi(fd) > 2) ::close(std::atoi(fd));
     ::unsetenv(block_env);
     ::unsetenv(lock_env);
   }
@@ -59,14 +59,11 @@ int carry_out(const Outcome& outcome, const SharedBlock& block, const std::strin
 int program_main(int argc, char** argv, std::string_view program, const RunFunction& run) {
   (void)argc;
   const std::string exe_dir = running_exe_dir(argv[0]);
-  SharedBlock block;  // start token 0 when there is no valid block
-  if (const char* path = std::getenv(block_env); path && *path) {
-    if (auto loaded = load_block(path)) block = std::move(*loaded);
-  }
-  // A program started without a valid block never shows a screen of its own.
-  SharedBlock probe = block;
-  if (common_startup(probe, program) == Start::start_pay)
-    return carry_out(Outcome::start_fresh(), block, exe_dir);
+  // A program started without a valid block, or outside the run that holds
+  // its company, never shows a screen of its own.
+  std::optional<SharedBlock> joined = join_run(program);
+  if (!joined) return carry_out(Outcome::start_fresh(), SharedBlock{}, exe_dir);
+  SharedBlock block = std::move(*joined);
 
   Outcome outcome;
   try {
@@ -78,6 +75,7 @@ int program_main(int argc, char** argv, std::string_view program, const RunFunct
     ReportChannel channel(ui, *printer);
     Context ctx{block, ui, exe_dir};
     ctx.report_channel = &channel;
+    ctx.program = std::string(program);
     outcome = run(ctx);
     // A program that is not installed beside this one cannot take over: say
     // so and stay, rather than leave the user at the shell prompt.
@@ -92,6 +90,7 @@ int program_main(int argc, char** argv, std::string_view program, const RunFunct
     try {
       channel.close();
     } catch (const btrt::RunError& e) {
+      log_error(ctx, e.number(), e.what());
       if (error_screen(ctx, e.number())) outcome = Outcome::end();
     }
     terminal->suspend();
