@@ -7,6 +7,7 @@
 
 #include "btrt/util.h"
 #include "shared/format_pattern.h"
+#include "shared/line_builder.h"
 
 namespace bt::btck {
 namespace {
@@ -48,28 +49,22 @@ constexpr std::string_view column_heading =
 constexpr std::string_view ytd_heading =
     "Payroll Ending Date: Earnings   Fed. Tax     FICA   St. Tax   L. Tax  SDI/UI";
 
+// A line of the forms: an empty entry leaves the line as it is, and the
+// line is cut at the printer's width.
 class Line {
  public:
-  // Text starting at column col; a line that already reaches the column
-  // gets one blank first. An empty text leaves the line as it is.
   Line& at(int col, std::string_view text) {
-    if (text.empty()) return *this;
-    const auto before = static_cast<std::size_t>(col - 1);
-    if (text_.size() <= before)
-      text_.resize(before, ' ');
-    else
-      text_ += ' ';
-    text_ += text;
+    line_.at_if_any(col, text);
     return *this;
   }
   std::string done() const {
-    std::string s = btrt::trim_right(text_);
+    std::string s = line_.trimmed();
     if (s.size() > printer_columns) s.resize(printer_columns);
     return s;
   }
 
  private:
-  std::string text_;
+  LineBuilder line_;
 };
 
 std::string line_at(int col, std::string_view text) {

@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "btrt/run_error.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
 #include "shared/format_pattern.h"
+#include "shared/line_builder.h"
 #include "shared/report_channel.h"
 
 namespace bt::btcp {
@@ -22,30 +22,6 @@ const FormatPattern deduction_line("\\            \\$$#####.##  ");
 const FormatPattern status_line("Marital Status: &   Withholding Exemptions: ##  State: &  &");
 // The two long captions of the last lines keep all their letters.
 const FormatPattern long_caption_pair("\\              \\$$#####.##");
-
-// Lines as a printer takes them, with print positions counted from 1: a
-// position already passed goes on at that position of the next line.
-class StubLines {
- public:
-  void at(int col) {
-    if (column_ > col - 1) end();
-    text_.append(static_cast<std::size_t>(col - 1 - column_), ' ');
-    column_ = col - 1;
-  }
-  void put(const std::string& s) {
-    text_ += s;
-    column_ += static_cast<int>(s.size());
-  }
-  void end() {
-    text_ += '\n';
-    column_ = 0;
-  }
-  std::string& text() { return text_; }
-
- private:
-  std::string text_;
-  int column_ = 0;
-};
 
 bool shown(float amount) {
   return amount >= 0.01f;
@@ -67,51 +43,47 @@ std::string stub_text(const PayrollRecord& r, const EmployeeRecord& e, SharedBlo
   if (salary_of_record > 0 && annual > salary_of_record - 1 && annual < salary_of_record + 1)
     annual = salary_of_record;
 
-  StubLines out;
-  out.end();
-  out.at(30);
-  out.put("Paycheck Stub");
-  out.end();
-  out.at(29);
-  out.put("Date: " + btrt::date_text(r.get(P::check_date)));
-  out.end();
+  // Print positions as a printer takes them: a position already passed
+  // goes on at that position of the next line.
+  LineBuilder out(LineBuilder::Passed::next_line);
+  out.end_line();
+  out.at(30, "Paycheck Stub");
+  out.end_line();
+  out.at(29, "Date: " + btrt::date_text(r.get(P::check_date)));
+  out.end_line();
   if (const int number = e.get(E::employee_number); number > 0) {
-    out.at(29);
-    out.put("Employee # " + std::to_string(number));
-    out.end();
+    out.at(29, "Employee # " + std::to_string(number));
+    out.end_line();
   }
-  out.end();
-  out.put(hours_line("Employee: ", e.display_name(), "Regular Hours:", r.get(P::regular_hours),
+  out.end_line();
+  out.add(hours_line("Employee: ", e.display_name(), "Regular Hours:", r.get(P::regular_hours),
                      "Regular Rate: ", r.get(P::regular_rate)));
-  out.end();
-  out.put(hours_line("SS Number:", e.get(E::social_security_number), "Overtime Hours:",
+  out.end_line();
+  out.add(hours_line("SS Number:", e.get(E::social_security_number), "Overtime Hours:",
                      r.get(P::overtime_hours), "Overtime Rate: ", r.get(P::overtime_rate)));
-  out.end();
-  out.put(hours_line("", "", "Pieces:", r.get(P::pieces), "Piece Rate: ", r.get(P::piece_rate)));
-  out.end();
-  out.end();
-  out.put(pay_line("Annual Salary", annual, "Tips:", r.get(P::tips),
+  out.end_line();
+  out.add(hours_line("", "", "Pieces:", r.get(P::pieces), "Piece Rate: ", r.get(P::piece_rate)));
+  out.end_line();
+  out.end_line();
+  out.add(pay_line("Annual Salary", annual, "Tips:", r.get(P::tips),
                    "Reg. Wage:", r.get(P::regular_pay)));
-  out.end();
-  out.put(pay_line("P.Per. Salary:", r.get(P::salary), b.extra_pay_name1, r.get(P::other_earnings1),
+  out.end_line();
+  out.add(pay_line("P.Per. Salary:", r.get(P::salary), b.extra_pay_name1, r.get(P::other_earnings1),
                    "OT Pay:", r.get(P::overtime_pay)));
-  out.end();
-  out.at(27);
-  out.put(pay_line(b.extra_pay_name2, r.get(P::other_earnings2), "Piece:", r.get(P::piece_pay)));
-  out.end();
+  out.end_line();
+  out.at(27, pay_line(b.extra_pay_name2, r.get(P::other_earnings2), "Piece:", r.get(P::piece_pay)));
+  out.end_line();
   if (shown(r.get(P::advance_eic))) {
-    out.at(27);
-    out.put(pay_line("Advance EIC:", r.get(P::advance_eic)));
+    out.at(27, pay_line("Advance EIC:", r.get(P::advance_eic)));
   }
-  out.at(53);
-  out.put(pay_line("Gross Pay:", r.get(P::gross_pay)));
-  out.end();
-  out.end();
-  out.put(status_line(e.get(E::federal_marital_status), e.get(E::federal_allowances),
+  out.at(53, pay_line("Gross Pay:", r.get(P::gross_pay)));
+  out.end_line();
+  out.end_line();
+  out.add(status_line(e.get(E::federal_marital_status), e.get(E::federal_allowances),
                       e.get(E::state_code), btrt::pay_frequency_text(periods)));
-  out.end();
-  out.put(std::string(32, '*') + " Deductions " + std::string(32, '*'));
-  out.end();
+  out.end_line();
+  out.add(std::string(32, '*') + " Deductions " + std::string(32, '*'));
+  out.end_line();
 
   struct Row {
     const char* tax;
@@ -137,30 +109,26 @@ std::string stub_text(const PayrollRecord& r, const EmployeeRecord& e, SharedBlo
   }};
   for (const Row& row : rows) {
     if (row.extra && shown(row.extra_amount))
-      out.put(deduction_line(row.tax, row.amount, row.name, row.deduction, row.extra,
+      out.add(deduction_line(row.tax, row.amount, row.name, row.deduction, row.extra,
                              row.extra_amount));
     else
-      out.put(deduction_line(row.tax, row.amount, row.name, row.deduction));
-    out.end();
+      out.add(deduction_line(row.tax, row.amount, row.name, row.deduction));
+    out.end_line();
   }
-  out.at(53);
-  out.put(deduction_line("Tot Deductions",
-                         static_cast<double>(r.get(P::total_deductions)) + r.get(P::total_taxes)));
-  out.end();
+  out.at(53, deduction_line("Tot Deductions", static_cast<double>(r.get(P::total_deductions)) +
+                                                  r.get(P::total_taxes)));
+  out.end_line();
   if (shown(r.get(P::fringe_benefits)))
-    out.put(long_caption_pair("Fringe Benefits:", r.get(P::fringe_benefits)));
+    out.add(long_caption_pair("Fringe Benefits:", r.get(P::fringe_benefits)));
   if (shown(r.get(P::non_taxable_pay))) {
-    out.at(53);
-    out.put(deduction_line("Non-taxable:", r.get(P::non_taxable_pay)));
+    out.at(53, deduction_line("Non-taxable:", r.get(P::non_taxable_pay)));
   }
-  out.end();
+  out.end_line();
   if (shown(r.get(P::meals_furnished)))
-    out.put(long_caption_pair("Meals Furnished:", r.get(P::meals_furnished)));
-  out.at(53);
-  out.put(deduction_line("Net Pay:",
-                         static_cast<double>(r.get(P::net_pay)) + r.get(P::non_taxable_pay)));
-  out.text() += '\f';
-  return std::move(out.text());
+    out.add(long_caption_pair("Meals Furnished:", r.get(P::meals_furnished)));
+  out.at(53, deduction_line("Net Pay:",
+                            static_cast<double>(r.get(P::net_pay)) + r.get(P::non_taxable_pay)));
+  return out.text() + '\f';
 }
 
 void print_stub(Context& ctx, PayrollFile& payroll, std::int64_t n, EmployeeFile& employees) {
@@ -168,8 +136,7 @@ void print_stub(Context& ctx, PayrollFile& payroll, std::int64_t n, EmployeeFile
   const int employee = r.get(P::employee_record_number);
   if (employee < 1 || employee > employees.count()) return;
   const EmployeeRecord e = employees.read(employee);
-  if (!ctx.report_channel)
-    throw btrt::RunError(btrt::err::device_unavailable, "no printer for the paycheck stub");
+  ReportChannel& channel = report_channel_of(ctx);
   btrt::start_printing(ctx.ui, 24, 1);
   const std::string text = stub_text(r, e, ctx.block);
   // Line by line, so the channel counts its columns; the form feed ends the
@@ -178,13 +145,13 @@ void print_stub(Context& ctx, PayrollFile& payroll, std::int64_t n, EmployeeFile
   rest.remove_suffix(1);
   for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
        rest.remove_prefix(end + 1)) {
-    ctx.report_channel->write(rest.substr(0, end));
-    ctx.report_channel->end_line();
+    channel.write(rest.substr(0, end));
+    channel.end_line();
   }
-  ctx.report_channel->write(rest);
-  ctx.report_channel->form_feed(false);
+  channel.write(rest);
+  channel.form_feed(false);
   btrt::text_at(ctx.ui, std::string(79, ' '), 24, 1, ctx.block.colours.text_colour);
-  ctx.report_channel->close();
+  channel.close();
 }
 
 }  // namespace bt::btcp
