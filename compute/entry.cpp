@@ -9,6 +9,7 @@
 #include "btrt/keys.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
+#include "compute/computing_totals.h"
 #include "compute/entry_screen.h"
 #include "compute/entry_session.h"
 #include "compute/message_box.h"

@@ -216,7 +216,7 @@ class EntryScreen {
     }
     compute_totals(r_);
     s_.payroll.write(number_, r_);
-    compute_paycheck(r_, e_, b_, ytd_, mode_);
+    compute_paycheck(r_, e_, b_, ytd_, mode_, periods_);
     s_.payroll.write(number_, r_);
     computed_ = true;
   }

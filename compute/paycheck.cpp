@@ -83,8 +83,8 @@ constexpr std::array<SingleField, 4> employee_deductions{E::deduction1, E::deduc
 
 }  // namespace
 
-std::int16_t pay_periods_of(const SharedBlock& block) {
-  return block.pay_periods >= 1 ? block.pay_periods : std::int16_t{52};
+std::int16_t pay_periods_of(std::int16_t pay_periods) {
+  return pay_periods >= 1 ? pay_periods : std::int16_t{52};
 }
 
 void compute_gross(PayrollRecord& r) {
@@ -94,13 +94,14 @@ void compute_gross(PayrollRecord& r) {
   r.set(P::regular_pay, regular);
   r.set(P::overtime_pay, overtime);
   r.set(P::piece_pay, piece);
-  r.set(P::gross_pay, cents(static_cast<double>(regular) + overtime + piece + r.get(P::salary) +
-                            r.get(P::tips) + r.get(P::other_earnings1) +
-                            r.get(P::other_earnings2)));
+  r.set(P::gross_pay,
+        cents(static_cast<double>(regular) + overtime + piece + r.get(P::salary) + r.get(P::tips) +
+              r.get(P::other_earnings1) + r.get(P::other_earnings2)));
 }
 
-void compute_taxes(PayrollRecord& r, const EmployeeRecord& e, const SharedBlock& b, int mode) {
-  const std::int16_t periods = pay_periods_of(b);
+void compute_taxes(PayrollRecord& r, const EmployeeRecord& e, const SharedBlock& b, int mode,
+                   std::int16_t pay_periods) {
+  const std::int16_t periods = pay_periods_of(pay_periods);
   const std::string residence = e.get(E::state_code);
   const std::string record_state = r.get(P::state_code);
   const float g = r.get(P::gross_pay);
@@ -283,19 +284,20 @@ void apply_limits_and_totals(PayrollRecord& r, const EmployeeRecord& e, const Sh
 }
 
 void compute_paycheck(PayrollRecord& r, const EmployeeRecord& e, const SharedBlock& block,
-                      const YearToDate& ytd, int mode) {
-  compute_taxes(r, e, block, mode);
+                      const YearToDate& ytd, int mode, std::int16_t pay_periods) {
+  compute_taxes(r, e, block, mode, pay_periods);
   apply_limits_and_totals(r, e, block, ytd);
 }
 
 bool compute_stored_paycheck(PayrollFile& payroll, std::int64_t n, EmployeeFile& employees,
-                             const SharedBlock& block, const YearToDateTables& ytd, int mode) {
+                             const SharedBlock& block, const YearToDateTables& ytd, int mode,
+                             std::int16_t pay_periods) {
   PayrollRecord r = payroll.read(n);
   const int employee = r.get(P::employee_record_number);
   // A deleted record keeps its pattern; a record of no employee its figures.
   if (r.is_deleted() || employee < 1 || employee > employees.count()) return false;
   const EmployeeRecord e = employees.read(employee);
-  compute_paycheck(r, e, block, ytd.of(employee), mode);
+  compute_paycheck(r, e, block, ytd.of(employee), mode, pay_periods);
   payroll.write(n, r);
   return true;
 }

@@ -21,17 +21,19 @@ constexpr int process_360 = 2;  // a new paycheck, company pay frequency
 constexpr int modify = 3;       // a stored paycheck
 }  // namespace entry_mode
 
-// Pay periods per year the computation divides by: the block's value, 52
-// when it is below 1.
-std::int16_t pay_periods_of(const SharedBlock& block);
+// Pay periods per year the computation divides by: the employee's frequency
+// as the caller found it, 52 when it is below 1.
+std::int16_t pay_periods_of(std::int16_t pay_periods);
 
 // Regular, overtime and piece pay and gross pay from the pay items, as the
 // entry screen stores them before it computes.
 void compute_gross(PayrollRecord& r);
 
 // Steps 2 to 14 on the record in memory: everything but the wage-base limits
-// and the totals. The block's pay_periods is the employee's frequency.
-void compute_taxes(PayrollRecord& r, const EmployeeRecord& e, const SharedBlock& block, int mode);
+// and the totals. pay_periods is the employee's frequency (the block's own
+// pay_periods is not read).
+void compute_taxes(PayrollRecord& r, const EmployeeRecord& e, const SharedBlock& block, int mode,
+                   std::int16_t pay_periods);
 
 // The year-to-date limits of SDI, UI, social security and Medicare, the
 // exemptions, total taxes, total deductions and net pay, then the negative
@@ -44,12 +46,13 @@ void compute_totals(PayrollRecord& r);
 
 // Both of the above: the record as the computation leaves it.
 void compute_paycheck(PayrollRecord& r, const EmployeeRecord& e, const SharedBlock& block,
-                      const YearToDate& ytd, int mode);
+                      const YearToDate& ytd, int mode, std::int16_t pay_periods);
 
 // The computation of stored record n: reads it and its employee, computes and
 // writes it back. A record of no employee (number below 1 or above the
 // employee file's count) is left as it is; answers whether it was computed.
 bool compute_stored_paycheck(PayrollFile& payroll, std::int64_t n, EmployeeFile& employees,
-                             const SharedBlock& block, const YearToDateTables& ytd, int mode);
+                             const SharedBlock& block, const YearToDateTables& ytd, int mode,
+                             std::int16_t pay_periods);
 
 }  // namespace bt::btcp

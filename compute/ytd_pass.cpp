@@ -1,13 +1,13 @@
-// The year-to-date pass and its "Computing Totals..." screen.
+// The year-to-date pass.
 #include "compute/ytd_pass.h"
 
 #include <algorithm>
 
-#include "btrt/screen.h"
 #include "shared/payroll_record.h"
 #include "shared/period_pass.h"
 
 namespace bt::btcp {
+
 YearToDateTables::YearToDateTables(int employee_count)
     : entries_(static_cast<std::size_t>(std::max(employee_count, 0))) {}
 
@@ -65,21 +65,6 @@ YearToDateTables year_to_date_pass(const std::string& payroll_path, int employee
 bool quarterly_reports_due(std::string_view payroll_date) {
   const double month = field_value(payroll_date.substr(0, payroll_date.find('-')));
   return month == 1 || month == 4 || month == 7 || month == 10;
-}
-
-YearToDateTables computing_totals(btrt::Ui& ui, const SharedBlock& block,
-                                  const std::string& payroll_path, int employee_count) {
-  const int text = block.colours.text_colour;
-  ui.cls();
-  btrt::screen_title(ui, text, block.version, "C.1.1");
-  btrt::text_at(ui, "Computing Totals...", 10, 30, text);
-  if (quarterly_reports_due(block.payroll_date))
-    btrt::text_at(ui, "Quarterly Reports are due this month", 12, 22, block.colours.notice_colour);
-  ui.term.present();
-  YearToDateTables tables = year_to_date_pass(payroll_path, employee_count, block.payroll_date);
-  btrt::text_at(ui, std::string(79, ' '), 10, 1, text);
-  ui.term.present();
-  return tables;
 }
 
 }  // namespace bt::btcp

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "btrt/file.h"
-#include "btrt/ui.h"
 #include "shared/period_pass.h"
 #include "shared/shared_block.h"
 
@@ -75,10 +74,5 @@ YearToDateTables year_to_date_pass(const std::string& payroll_path, int employee
 // Whether the payroll date's month (1, 4, 7, 10) calls for the quarterly
 // reports notice.
 bool quarterly_reports_due(std::string_view payroll_date);
-
-// The pass with its screen: the title "C.1.1", "Computing Totals..." while
-// it runs, the quarterly reports notice when due; row 10 is cleared after.
-YearToDateTables computing_totals(btrt::Ui& ui, const SharedBlock& block,
-                                  const std::string& payroll_path, int employee_count);
 
 }  // namespace bt::btcp

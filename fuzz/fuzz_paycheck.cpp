@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto f : {P::regular_pay, P::overtime_pay, P::piece_pay, P::gross_pay})
       require(std::isfinite(r.raw(f)));
   }
-  bt::btcp::compute_paycheck(r, e, b, ytd, mode);
+  bt::btcp::compute_paycheck(r, e, b, ytd, mode, b.pay_periods);
   for (auto f : results) require(std::isfinite(r.raw(f)));
   if (b.k401_option == "1" && mode == bt::btcp::entry_mode::process)
     require(std::isfinite(r.raw(P::k401_plan)));

@@ -344,7 +344,7 @@ std::optional<ordered_json> paycheck(Fields& f) {
   if (!f.problem().empty()) return std::nullopt;
 
   btcp::compute_gross(r);
-  btcp::compute_paycheck(r, e, b, ytd, mode);
+  btcp::compute_paycheck(r, e, b, ytd, mode, b.pay_periods);
   ordered_json answer;
   for (const PayrollField& p : payroll_fields) {
     if (p.is_state_code)

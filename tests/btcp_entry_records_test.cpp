@@ -24,7 +24,7 @@ struct TwoEmployees : Company {
     r.set(P::state_code, "TX");
     r.set(P::pay_periods, std::int16_t{52});
     compute_gross(r);
-    compute_paycheck(r, e, b, {}, entry_mode::modify);
+    compute_paycheck(r, e, b, {}, entry_mode::modify, r.get(P::pay_periods));
     return r;
   }
   EmployeeRecord ann = employee("Ann", "B", "Abbott", 9.5f);

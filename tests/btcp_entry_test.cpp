@@ -73,8 +73,7 @@ PayrollRecord computed(PayrollRecord r, const EmployeeRecord& e, SharedBlock b,
   r.set(P::piece_pay, 0.0f);
   r.set(P::gross_pay, static_cast<float>(btrt::round_cents(static_cast<double>(regular) + overtime +
                                                            r.get(P::salary))));
-  b.pay_periods = r.get(P::pay_periods);
-  compute_paycheck(r, e, b, ytd, mode);
+  compute_paycheck(r, e, b, ytd, mode, r.get(P::pay_periods));
   return r;
 }
 

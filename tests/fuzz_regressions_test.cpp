@@ -150,7 +150,7 @@ TEST(FuzzRegressions, PaycheckAmountsBeyondASingleAreZero) {
     r.set(P::regular_rate, 10.0f);
     c.arrange(b, r);
     btcp::compute_gross(r);
-    btcp::compute_paycheck(r, e, b, {}, btcp::entry_mode::process);
+    btcp::compute_paycheck(r, e, b, {}, btcp::entry_mode::process, b.pay_periods);
     for (SingleField f : computed) EXPECT_TRUE(std::isfinite(r.raw(f))) << "offset " << f.offset;
     for (const auto& [field, value] : c.expect) EXPECT_EQ(r.raw(field), value);
   }

@@ -23,10 +23,13 @@ struct Paycheck {
   PayrollRecord r = PayrollRecord::blank();
   YearToDate ytd;
   int mode = entry_mode::process;
+  std::int16_t periods = 52;
 
   Paycheck() {
     b.company_state = "TX";
-    b.pay_periods = 52;
+    // Never read: the computation takes the frequency it is handed, and
+    // every case here would come out annual if it read the block's.
+    b.pay_periods = 1;
     e.set(E::status, "1");
     e.set(E::state_code, "TX");
     e.set(E::federal_allowances, std::int16_t{31});
@@ -43,7 +46,7 @@ struct Paycheck {
   }
   PayrollRecord computed() {
     PayrollRecord out = r;
-    compute_paycheck(out, e, b, ytd, mode);
+    compute_paycheck(out, e, b, ytd, mode, periods);
     return out;
   }
 };
@@ -221,7 +224,7 @@ TEST(PaycheckTaxes, WeeksWorked) {
   auto at = [](const char* state, std::int16_t periods, float taxable) {
     return [=](Paycheck& p) {
       p.r.set(P::state_code, state);
-      p.b.pay_periods = periods;
+      p.periods = periods;
       p.r.set(P::gross_pay, taxable);
     };
   };

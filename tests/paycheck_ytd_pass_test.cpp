@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "btrt/virtual_terminal.h"
+#include "compute/computing_totals.h"
 #include "compute/paycheck.h"
 #include "compute/ytd_pass.h"
 #include "test_util.h"
@@ -236,7 +237,7 @@ TEST(PaycheckOnFixtureFiles, PassThenComputationStoresTheRecord) {
   const std::int64_t n = payroll.append(r);
   ASSERT_EQ(n, 4);
 
-  ASSERT_TRUE(compute_stored_paycheck(payroll, n, employees, b, ytd, entry_mode::process));
+  ASSERT_TRUE(compute_stored_paycheck(payroll, n, employees, b, ytd, entry_mode::process, b.pay_periods));
 
   PayrollRecord expected = r;
   expected.set(P::k401_plan, 12.47f);                 // 3% of 415.63
@@ -268,8 +269,8 @@ TEST(PaycheckOnFixtureFiles, PassThenComputationStoresTheRecord) {
   PayrollRecord nobody = r;
   nobody.set(P::employee_record_number, std::int16_t{4});
   payroll.write(3, nobody);
-  EXPECT_FALSE(compute_stored_paycheck(payroll, 2, employees, b, ytd, entry_mode::modify));
-  EXPECT_FALSE(compute_stored_paycheck(payroll, 3, employees, b, ytd, entry_mode::modify));
+  EXPECT_FALSE(compute_stored_paycheck(payroll, 2, employees, b, ytd, entry_mode::modify, b.pay_periods));
+  EXPECT_FALSE(compute_stored_paycheck(payroll, 3, employees, b, ytd, entry_mode::modify, b.pay_periods));
   EXPECT_EQ(payroll.read(2), gone);
   EXPECT_EQ(payroll.read(3), nobody);
 }
