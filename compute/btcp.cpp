@@ -7,15 +7,15 @@
 #include "compute/paycheck.h"
 #include "compute/payroll_delete.h"
 #include "compute/state/withholding.h"
+#include "shared/menu_table.h"
 #include "shared/report_channel.h"
 
 namespace bt::btcp {
 namespace {
 
-void fill_texts(SharedBlock& b, std::int16_t company_pay_periods) {
+void fill_texts(SharedBlock& b, const MenuTable& menu, std::int16_t company_pay_periods) {
   auto& t = b.text_table;
-  fill_menu(t, "<<<< COMPUTE PAYROLL >>>>",
-            {"<P>rocess Payroll", "<M>odify Payroll", "<D>elete Payroll File"});
+  menu.fill(t);
   t[13] = "o  Federal tables:    1/91";
   // The withholding computation's info-only call gives the state tables'
   // date; a state without a rule shows no line.
@@ -33,32 +33,33 @@ Outcome run(Context& ctx) {
   if (common_startup(b, "BTCP") != Start::run) return Outcome::start_fresh();
   const std::int16_t company_pay_periods = b.pay_periods > 0 ? b.pay_periods : std::int16_t{52};
   int position = 0;
+  // The state as the menu was shown: an entry run starts from it.
+  std::string company_state;
+  const auto start = [&] { return EntryStart{company_pay_periods, company_state}; };
+  const MenuTable menu{
+      "<<<< COMPUTE PAYROLL >>>>",
+      "C.0.0",
+      9,
+      {
+          {"<P>rocess Payroll", 'P', 7, [&] { run_entry(ctx, entry_mode::process, start()); }},
+          {"<M>odify Payroll", 'M', 8, [&] { run_entry(ctx, entry_mode::modify, start()); }},
+          {"<D>elete Payroll File", 'D', 9, [&] { delete_payroll_file(ctx); }},
+      }};
   auto once = [&]() -> std::optional<Outcome> {
     b.pay_periods = company_pay_periods;
-    const std::string company_state = b.company_state;
-    fill_texts(b, company_pay_periods);
+    company_state = b.company_state;
+    fill_texts(b, menu, company_pay_periods);
     ctx.ui.cls();
     btrt::text_table_lines(ctx.ui, b.text_table, 13, 16, 23, b.colours.text_colour);
-    std::string choice = btrt::menu(ctx.ui, b.text_table, 9, "C.0.0", position, b.version);
-    b.key = choice;
+    std::string choice = menu.ask(ctx, position);
     if (choice == "\x1b" || choice == "E" || choice == "X") b.pay_periods = company_pay_periods;
     if (choice == "\x1b") return Outcome::hand_over("PAY");
-    const EntryStart start{company_pay_periods, company_state};
-    switch (chosen_entry(choice, b.text_table, 7, 9)) {
-      case 7:
-        run_entry(ctx, entry_mode::process, start);
-        break;
-      case 8:
-        run_entry(ctx, entry_mode::modify, start);
-        break;
-      case 9:
-        delete_payroll_file(ctx);
-        break;
-      default:
-        if (choice == "%") delete_payroll_record(ctx);
-        break;
+    // The choice the menu does not show: delete one payroll record.
+    if (choice == "%") {
+      delete_payroll_record(ctx);
+      return std::nullopt;
     }
-    return std::nullopt;
+    return menu.dispatch(ctx, choice);
   };
   // A printout cut short by an error is dropped, not printed half.
   auto after_error = [&] {

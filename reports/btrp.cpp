@@ -3,6 +3,7 @@
 
 #include "btrt/screen.h"
 #include "btrt/util.h"
+#include "shared/menu_table.h"
 #include "shared/report_channel.h"
 
 namespace bt::btrp {
@@ -10,39 +11,13 @@ namespace {
 
 enum class Menu { reports, tax, period };
 
-struct MenuText {
-  const char* title;
-  const char* screen_id;
-  int last_entry;
-  std::array<const char*, 6> items;
-};
-
-constexpr MenuText reports_menu{"<<< REPORTS >>>", "R.0.0", 10,
-                                {"<P>eriod Reports", "<T>ax Reports", "<S>ummary Reports",
-                                 "<M>anagement Reports", nullptr, nullptr}};
-constexpr MenuText tax_menu{"<<< TAX REPORTS >>>", "F.0.0", 12,
-                            {"<Q>uarterly Return        Form 941",
-                             "<W>age and Tax Statement  Form W-2",
-                             "<E>mployer Summary        Form W-3",
-                             "<F>UTA Annual Return      Form 940", "<S>tate Quarterly Return",
-                             "<L>ocal Return"}};
-constexpr MenuText period_menu{"<<< PERIOD REPORTS >>>", "P.0.0", 10,
-                               {"<T>otals by Pay Period", "<P>ay Period Detail",
-                                "<L>ist Employees by Pay Period", "<C>heck Register", nullptr,
-                                nullptr}};
-
-// Shows a menu and answers the entry chosen (7..), 0 for none, -1 for Esc.
-int show(Context& ctx, const MenuText& m) {
-  auto& b = ctx.block;
-  auto& t = b.text_table;
-  fill_menu(t, m.title, {m.items[0], m.items[1], m.items[2], m.items[3], m.items[4], m.items[5]});
+// Shows a menu and answers the key that ended it.
+std::string show(Context& ctx, const MenuTable& m) {
+  m.fill(ctx.block.text_table);
   ctx.ui.cls();
   ctx.ui.term.show_cursor(false);
   int position = 0;
-  std::string choice = btrt::menu(ctx.ui, t, m.last_entry, m.screen_id, position, b.version);
-  b.key = choice;
-  if (choice == "\x1b") return -1;
-  return chosen_entry(choice, t, 7, m.last_entry);
+  return m.ask(ctx, position);
 }
 
 // The notice shown when PAY cannot be found: a shadowed frame and five lines.
@@ -71,43 +46,69 @@ Outcome run(Context& ctx) {
   if (start == Start::start_pay) return Outcome::start_fresh();
   Menu current = start == Start::run_tax_reports ? Menu::tax : Menu::reports;
 
+  const auto go_to = [&](Menu m) { return [&current, m] { current = m; }; };
+  const auto hand_over = [](const char* program) {
+    return [program] { return std::optional<Outcome>(Outcome::hand_over(program)); };
+  };
+  // BTQR is told which return the user chose.
+  const auto quarterly_return = [&b](const char* kind) {
+    return [&b, kind] {
+      b.return_kind = kind;
+      return std::optional<Outcome>(Outcome::hand_over("BTQR"));
+    };
+  };
+  const MenuTable reports_menu{"<<< REPORTS >>>",
+                               "R.0.0",
+                               10,
+                               {
+                                   {"<P>eriod Reports", 'P', 7, go_to(Menu::period)},
+                                   {"<T>ax Reports", 'T', 8, go_to(Menu::tax)},
+                                   {"<S>ummary Reports", 'S', 9, hand_over("BTSM")},
+                                   {"<M>anagement Reports", 'M', 10, hand_over("BTMG")},
+                               }};
+  const MenuTable tax_menu{
+      "<<< TAX REPORTS >>>",
+      "F.0.0",
+      12,
+      {
+          {"<Q>uarterly Return        Form 941", 'Q', 7, quarterly_return("Fed")},
+          {"<W>age and Tax Statement  Form W-2", 'W', 8},
+          {"<E>mployer Summary        Form W-3", 'E', 9},
+          {"<F>UTA Annual Return      Form 940", 'F', 10},
+          {"<S>tate Quarterly Return", 'S', 11, quarterly_return("State")},
+          {"<L>ocal Return", 'L', 12, quarterly_return("Local")},
+      }};
+  const MenuTable period_menu{"<<< PERIOD REPORTS >>>",
+                              "P.0.0",
+                              10,
+                              {
+                                  {"<T>otals by Pay Period", 'T', 7},
+                                  {"<P>ay Period Detail", 'P', 8},
+                                  {"<L>ist Employees by Pay Period", 'L', 9},
+                                  {"<C>heck Register", 'C', 10},
+                              }};
+
   return menu_loop(
       ctx,
       [&]() -> std::optional<Outcome> {
         switch (current) {
           case Menu::reports: {
-            int k = show(ctx, reports_menu);
-            if (k == -1) {
-              if (btrt::file_search(ctx.exe_dir + "/pay") == 0) return Outcome::hand_over("PAY");
-              disk1_message(ctx);
-            } else if (k == 7) {
-              current = Menu::period;
-            } else if (k == 8) {
-              current = Menu::tax;
-            } else if (k == 9) {
-              return Outcome::hand_over("BTSM");
-            } else if (k == 10) {
-              return Outcome::hand_over("BTMG");
-            }
+            const std::string choice = show(ctx, reports_menu);
+            if (choice != "\x1b") return reports_menu.dispatch(ctx, choice);
+            if (btrt::file_search(ctx.exe_dir + "/pay") == 0) return Outcome::hand_over("PAY");
+            disk1_message(ctx);
             return std::nullopt;
           }
           case Menu::tax: {
-            int k = show(ctx, tax_menu);
-            const char* kind = k == 7 ? "Fed" : k == 11 ? "State" : k == 12 ? "Local" : nullptr;
-            if (k == -1) {
-              current = Menu::reports;
-            } else if (kind) {
-              b.return_kind = kind;
-              return Outcome::hand_over("BTQR");
-            } else if (k > 0) {
-              not_available(ctx, item_label(b.text_table[k]));
-            }
+            const std::string choice = show(ctx, tax_menu);
+            if (choice != "\x1b") return tax_menu.dispatch(ctx, choice);
+            current = Menu::reports;
             return std::nullopt;
           }
           case Menu::period: {
-            int k = show(ctx, period_menu);
-            if (k == -1) current = Menu::reports;
-            else if (k > 0) not_available(ctx, item_label(b.text_table[k]));
+            const std::string choice = show(ctx, period_menu);
+            if (choice != "\x1b") return period_menu.dispatch(ctx, choice);
+            current = Menu::reports;
             return std::nullopt;
           }
         }

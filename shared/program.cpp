@@ -120,29 +120,6 @@ std::string executable_name(std::string_view program) {
   return s;
 }
 
-void fill_menu(btrt::TextTable& table, const char* title,
-               std::initializer_list<const char*> items) {
-  table.fill("");
-  table[5] = title;
-  std::size_t k = 7;
-  for (const char* item : items) {
-    if (item && k < table.size()) table[k] = item;
-    ++k;
-  }
-}
-
-int chosen_entry(std::string_view answer, const btrt::TextTable& table, int first, int last) {
-  for (int k = first; k <= last && k < static_cast<int>(table.size()); ++k) {
-    const std::string& item = table[static_cast<std::size_t>(k)];
-    if (item.empty()) continue;
-    if (answer == std::to_string(k)) return k;
-    if (answer.size() == 1 && btrt::hot_letter(item) != 0 &&
-        btrt::hot_letter(item) == std::toupper(static_cast<unsigned char>(answer[0])))
-      return k;
-  }
-  return 0;
-}
-
 std::string item_label(std::string_view item) {
   std::string s;
   for (char ch : item)

@@ -5,7 +5,6 @@
 
 #include <ctime>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,13 +77,6 @@ Outcome menu_loop(Context& ctx, const std::function<std::optional<Outcome>()>& o
 // Executable file name of a program name ("BTRP" -> "btrp").
 std::string executable_name(std::string_view program);
 
-// Empties the text table and puts a menu in it: the title in entry 5, the
-// items from entry 7 on (a null item leaves its entry empty).
-void fill_menu(btrt::TextTable& table, const char* title, std::initializer_list<const char*> items);
-
-// The entry (first..last) a menu answer chooses: its number as text or the
-// hot letter shown in <>; 0 when the answer chooses none.
-int chosen_entry(std::string_view answer, const btrt::TextTable& table, int first, int last);
 // An item text without its angle brackets ("<P>ay" -> "Pay").
 std::string item_label(std::string_view item);
 

@@ -2,6 +2,7 @@
 #include "summary/btsm.h"
 
 #include "btrt/screen.h"
+#include "shared/menu_table.h"
 
 namespace bt::btsm {
 
@@ -9,17 +10,24 @@ Outcome run(Context& ctx) {
   auto& b = ctx.block;
   if (common_startup(b, "BTSM") != Start::run) return Outcome::start_fresh();
   int position = 0;
+  const MenuTable menu{"<<< Summary Reports >>>",
+                       "Y.0.0",
+                       13,
+                       {
+                           {"<P>ay", 'P', 7},
+                           {"<H>ours", 'H', 8},
+                           {"<D>eduction", 'D', 9},
+                           {"<T>ax", 'T', 10},
+                           {"<M>iscellaneous", 'M', 11},
+                           {"<C>onsolidated", 'C', 12},
+                           {"<E>mployee Detail", 'E', 13},
+                       }};
   return menu_loop(ctx, [&]() -> std::optional<Outcome> {
     ctx.ui.cls();
-    auto& t = b.text_table;
-    fill_menu(t, "<<< Summary Reports >>>",
-              {"<P>ay", "<H>ours", "<D>eduction", "<T>ax", "<M>iscellaneous", "<C>onsolidated",
-               "<E>mployee Detail"});
-    std::string choice = btrt::menu(ctx.ui, t, 13, "Y.0.0", position, b.version);
-    b.key = choice;
+    menu.fill(b.text_table);
+    std::string choice = menu.ask(ctx, position);
     if (choice == "\x1b") return Outcome::hand_over("BTRP");
-    if (int k = chosen_entry(choice, t, 7, 13)) not_available(ctx, item_label(t[k]));
-    return std::nullopt;
+    return menu.dispatch(ctx, choice);
   });
 }
 
