@@ -16,6 +16,7 @@
 #include "compute/paycheck.h"
 #include "shared/company_record.h"
 #include "shared/employee_list.h"
+#include "shared/period_pass.h"
 
 namespace bt::btcp {
 namespace {
@@ -122,15 +123,11 @@ void paycheck_selection(EntrySession& s) {
     // deleted one or moved it to another date.
     std::vector<std::int64_t> found;
     std::vector<std::string> names;
-    const std::int64_t count = s.payroll.count();
-    for (std::int64_t n = 1; n <= count; ++n) {
-      const PayrollRecord r = s.payroll.read(n);
-      if (r.is_deleted() || r.get(P::check_date) != b.payroll_date) continue;
-      const int e = r.get(P::employee_record_number);
-      if (e < 1 || e > s.employee_count) continue;
-      found.push_back(n);
-      names.push_back(list_name(s.employees.read(e)));
-    }
+    period_pass(s.payroll, PassScope{Period::on(b.payroll_date), s.employee_count},
+                [&](std::int64_t n, const PayrollRecord& r) {
+                  found.push_back(n);
+                  names.push_back(list_name(s.employees.read(r.get(P::employee_record_number))));
+                });
     // "Last Item" takes a line of its own after the last paycheck.
     const std::size_t lines = found.size() + 1;
     const std::size_t pages = (lines + page_lines - 1) / page_lines;
