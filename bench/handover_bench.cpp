@@ -15,6 +15,7 @@
 #include <string>
 
 #include "shared/block_store.h"
+#include "shared/company_lock.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ double time_to_marker(const char* path, const std::string& marker) {
   double result = -1;
   char buf[4096];
   for (;;) {
-    struct pollfd p {master, POLLIN, 0};
+    struct pollfd p {
+      master, POLLIN, 0
+    };
     if (poll(&p, 1, 5000) <= 0) break;
     ssize_t n = read(master, buf, sizeof buf);
     if (n <= 0) break;
@@ -63,6 +66,9 @@ std::string prepare_block() {
   path = (dir / "block").string();
   bt::save_block(b, path);
   setenv(bt::block_env, path.c_str(), 1);
+  // A program joins only the run that holds its company: hold it as PAY does.
+  int lock = bt::CompanyLock::take(dir.string()).leave_open();
+  setenv(bt::lock_env, std::to_string(lock).c_str(), 1);
   setenv("TERM", "xterm-256color", 1);
   return path;
 }
@@ -91,8 +97,18 @@ void BM_TrivialProgramStart(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_HandOverToFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TrivialProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HandOverToFirstScreen)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TrivialProgramStart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -243,8 +243,8 @@ std::optional<SharedBlock> load_block(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   bool ok = ::fstat(fd, &st) == 0 && acceptable(st);
   if (ok) {
-    // One byte more than the limit tells a file that grew meanwhile.
-    bytes.resize(limit + 1);
+    // One byte more than its length tells a file that grew meanwhile.
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t got = 0;
     while (got < bytes.size()) {
       ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -255,7 +255,7 @@ std::optional<SharedBlock> load_block(const std::string& path) {
       }
       got += static_cast<std::size_t>(n);
     }
-    ok = ok && got <= limit;
+    ok = ok && got <= static_cast<std::size_t>(st.st_size);
     bytes.resize(got);
   }
   ::close(fd);
