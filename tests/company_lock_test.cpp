@@ -235,5 +235,32 @@ TEST_F(CompanyLockRun, PayEndedWithEscRemovesItsBlockFile) {
   EXPECT_TRUE(CompanyLock::take(dir).held());  // the run let the company go
 }
 
+// A program hands back with the block file and the lock of the run; a block
+// variable that names anything else is no run to go back to.
+TEST_F(CompanyLockRun, PayTakesBackTheRunItHandedOverAndNothingElse) {
+  save_block(block, block_path);
+  const std::string fifo = tmp.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path elsewhere = tmp.file("elsewhere");  // no company here
+  fs::create_directory(elsewhere);
+  struct Case {
+    const char* what;
+    std::string block_file;
+    int status;
+  };
+  for (const auto& c : std::vector<Case>{{"the run's block file", block_path, pay::exit_ok},
+                                         {"a FIFO", fifo, pay::exit_usage},
+                                         {"a character device", "/dev/zero", pay::exit_usage}}) {
+    fs::current_path(elsewhere);
+    CompanyLock run = CompanyLock::take(dir);
+    ::setenv(block_env, c.block_file.c_str(), 1);
+    // PAY closes what it inherited; the run's own descriptor stays with it.
+    ::setenv(lock_env, std::to_string(::dup(run.fd())).c_str(), 1);
+    PayRun pay("{Esc}");
+    EXPECT_EQ(pay.run(std::nullopt), c.status) << c.what << ": " << pay.err.str();
+    EXPECT_EQ(fs::current_path() == fs::path(dir), c.status == pay::exit_ok) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace bt
