@@ -5,9 +5,11 @@
 #include "pay/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "btrt/file.h"
@@ -21,6 +23,7 @@
 #include "pay/chores/init.h"
 #include "pay/chores/output_file.h"
 #include "pay/chores/payroll_export.h"
+#include "pay/chores/report.h"
 #include "pay/demo.h"
 #include "pay/settings.h"
 #include "shared/block_store.h"
@@ -40,6 +43,7 @@ struct Choices {
   int quarter = 0;
   bool year = false;
   bool all = false;
+  ReportRequest report;
 };
 
 std::string read_input(const std::string& path) {
@@ -210,16 +214,17 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
   add_dir(export_payroll_cmd, c);
   export_payroll_cmd->add_option("FILE", c.file, "the CSV file (default: standard output)")
       ->type_name("");
+  const CLI::Validator date_check(
+      [](std::string& v) -> std::string {
+        std::string d = btrt::normalise_date(v);
+        if (d.empty()) return "expected a date MM-DD-YYYY, not \"" + v + "\"";
+        v = d;
+        return "";
+      },
+      "");
   auto* date = export_payroll_cmd->add_option("--date", c.date, "the paychecks of one payroll date")
                    ->type_name("MM-DD-YYYY")
-                   ->check(CLI::Validator(
-                       [](std::string& v) -> std::string {
-                         std::string d = btrt::normalise_date(v);
-                         if (d.empty()) return "expected a date MM-DD-YYYY, not \"" + v + "\"";
-                         v = d;
-                         return "";
-                       },
-                       ""));
+                   ->transform(date_check);
   auto* month = export_payroll_cmd->add_option("--month", c.month, "the paychecks of a month")
                     ->type_name("M")
                     ->check(CLI::Range(1, 12));
@@ -266,6 +271,61 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
       "outside the employee file, check dates that are not MM-DD-YYYY, amounts that are not "
       "numbers or infinite, and totals that do not add up from their parts to the cent. Exit "
       "status: 0 clean, 1 findings, 2 a file cannot be read."));
+
+  CLI::App* report_cmd = app.add_subcommand(
+      "report", "print a report without the screen, as text, PDF or JSON figures");
+  report_cmd->add_option("KIND", c.report.kind, "the report (below)")
+      ->required()
+      ->type_name("")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            if (find_report_kind(v)) return "";
+            std::string names;
+            for (const auto& k : report_kinds())
+              names += (names.empty() ? "" : ", ") + std::string(k.name);
+            return "there is no report \"" + v + "\"; the reports are " + names;
+          },
+          ""));
+  add_dir(report_cmd, c);
+  auto* report_date =
+      report_cmd->add_option("--date", c.report.date, "the date of the report (see below)")
+          ->type_name("MM-DD-YYYY")
+          ->transform(date_check);
+  auto* report_month = report_cmd->add_option("--month", c.report.month, "a month")
+                           ->type_name("M")
+                           ->check(CLI::Range(1, 12));
+  auto* report_quarter = report_cmd->add_option("--quarter", c.report.quarter, "a quarter")
+                             ->type_name("Q")
+                             ->check(CLI::Range(1, 4));
+  auto* report_year = report_cmd->add_flag("--year", c.report.year, "the whole year");
+  report_date->excludes(report_month)->excludes(report_quarter)->excludes(report_year);
+  report_month->excludes(report_quarter)->excludes(report_year);
+  report_quarter->excludes(report_year);
+  report_cmd->add_option("--employee", c.report.employee, "one employee's number")
+      ->type_name("N")
+      ->check(CLI::Range(1, 32767));
+  report_cmd->add_option("--out", c.report.out, "the output file (default: standard output)")
+      ->type_name("FILE");
+  report_cmd
+      ->add_option("--format", c.report.format,
+                   "text: the printed pages; pdf: the same pages as the PDF printer lays them "
+                   "out; json: the report's figures by name")
+      ->type_name("text|pdf|json")
+      ->transform(CLI::CheckedTransformer(std::map<std::string, ReportFormat>{
+          {"text", ReportFormat::text}, {"pdf", ReportFormat::pdf}, {"json", ReportFormat::json}}));
+  {
+    std::string kinds = "Reports:\n";
+    for (const auto& k : report_kinds()) {
+      std::string line = "  " + std::string(k.name);
+      line.resize(std::max<std::size_t>(line.size() + 1, 20), ' ');
+      kinds += line + std::string(k.what);
+      if (k.options & option_date) kinds += "; --date: " + std::string(k.date_meaning);
+      kinds += "\n";
+    }
+    report_cmd->footer(kinds + wrapped("An option a report does not take is refused. The pages "
+                                       "are the printout of the report exactly as the programs "
+                                       "print it; nothing is written when the report fails."));
+  }
 
   // The calculator reads its own arguments.
   CLI::App* calc = app.add_subcommand("calc", "the paycheck calculator: JSON lines in and out");
@@ -344,6 +404,26 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
       CheckReport report = check_company(files);
       print_check_report(report, out);
       return report.status();
+    });
+  }
+  if (*report_cmd) {
+    try {
+      check_report_request(c.report);
+    } catch (const ChoreRefused& e) {
+      err << "pay: " << e.what() << "\nRun with --help for more information.\n";
+      return exit_usage;
+    }
+    return guarded(err, [&] {
+      const CompanyFiles files = company_files(c.dir);
+      refuse_company_file(files, c.report.out);
+      CompanyLock lock = hold_company(files);
+      run_report(files, c.report, out);
+      if (!c.report.out.empty() && c.report.out != "-") {
+        std::string what(find_report_kind(c.report.kind)->what);
+        what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+        out << what << " is in " << c.report.out << ".\n";
+      }
+      return exit_ok;
     });
   }
   if (*calc) {

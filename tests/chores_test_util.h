@@ -5,16 +5,47 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "pay/chores/company_files.h"
 #include "pay/chores/init.h"
 #include "pay/chores/output_file.h"
+#include "pay/cli.h"
 #include "pay/demo.h"
 #include "test_util.h"
 
 namespace bt::pay::test {
+
+// One run of the command line: its status and what it wrote.
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+  bool menu = false;
+  std::optional<std::string> company;
+};
+
+// pay with these arguments, in-process; the menu is not started.
+inline CliRun run_pay(std::vector<std::string> args) {
+  args.insert(args.begin(), "pay");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  CliRun r;
+  std::ostringstream out, err;
+  r.status = run_command_line(
+      static_cast<int>(argv.size()), argv.data(),
+      [&](const std::optional<std::string>& company) {
+        r.menu = true;
+        r.company = company;
+        return 7;
+      },
+      out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
 
 class ChoresTest : public ::testing::Test {
  protected:

@@ -1,0 +1,66 @@
+// pay report: a report of the programs without the screen. The report runs
+// through the same report run as on the printer (destination "1"), with a
+// printer device that writes the print job into the output as text or PDF;
+// or it gives its figures by name as JSON. Every kind is one row of a table.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pay/chores/company_files.h"
+#include "shared/period_pass.h"
+#include "shared/program.h"
+
+namespace bt::pay {
+
+enum class ReportFormat { text, pdf, json };
+
+struct ReportRequest {
+  std::string kind;
+  // As given on the command line; which of them a kind takes is its row's.
+  std::string date;  // MM-DD-YYYY, or empty
+  int month = 0;     // 1-12, or 0
+  int quarter = 0;   // 1-4, or 0
+  bool year = false;
+  int employee = 0;  // an employee number, or 0
+  std::string out;   // a file, or empty / "-" for standard output
+  ReportFormat format = ReportFormat::text;
+};
+
+// The options besides --out and --format that a kind takes.
+enum ReportOption : unsigned {
+  option_date = 1,      // --date
+  option_period = 2,    // --month, --quarter, --year
+  option_employee = 4,  // --employee
+};
+
+struct ReportKind {
+  std::string_view name;
+  std::string_view what;  // for the help text and messages: "the address list"
+  unsigned options = 0;   // ReportOption bits
+  // What --date means for the kind, for the help text.
+  std::string_view date_meaning;
+  // Runs the report on the printer of ctx (destination "1").
+  void (*pages)(Context& ctx, const ReportRequest& request);
+  // The report's figures by name.
+  nlohmann::ordered_json (*figures)(Context& ctx, const ReportRequest& request);
+};
+
+// Every kind, in the order the help lists them.
+const std::vector<ReportKind>& report_kinds();
+const ReportKind* find_report_kind(std::string_view name);
+
+// Throws ChoreRefused for an unknown kind, or an option the kind does not
+// take; run_report checks the same first.
+void check_report_request(const ReportRequest& request);
+
+// Runs the report on the company and writes it to request.out (or to out).
+// The output appears whole or not at all. The caller holds the company's
+// lock. Throws ChoreRefused for an option the kind does not take,
+// SettingsError and btrt::RunError as the other chores do.
+void run_report(const CompanyFiles& files, const ReportRequest& request, std::ostream& out);
+
+}  // namespace bt::pay

@@ -1,0 +1,23 @@
+// The kinds of pay report: one row each, the order the help lists them in.
+// A new report adds its row here.
+#include "pay/chores/report.h"
+#include "pay/chores/report_personnel.h"
+
+namespace bt::pay {
+
+const std::vector<ReportKind>& report_kinds() {
+  using btmg::PersonnelList;
+  static const std::vector<ReportKind> kinds = {
+      personnel_report_kind(PersonnelList::address, "address", "the address list"),
+      personnel_report_kind(PersonnelList::birthday, "birthday", "the birthday report"),
+      personnel_report_kind(PersonnelList::education, "education", "the education report"),
+      personnel_report_kind(PersonnelList::former_employees, "former-employees",
+                            "the former employee report"),
+      personnel_report_kind(PersonnelList::hire_date, "hire-date", "the hire date report"),
+      personnel_report_kind(PersonnelList::raise, "raise", "the raise report"),
+      personnel_report_kind(PersonnelList::telephone, "telephone", "the telephone list"),
+  };
+  return kinds;
+}
+
+}  // namespace bt::pay
