@@ -2,6 +2,7 @@
 // temporaries a run that did not end leaves behind.
 #include "shared/company_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -82,24 +83,30 @@ TEST_F(CompanyLockRun, AProgramJoinsOnlyTheRunThatHoldsItsCompany) {
   save_block(block, block_path);
   ::setenv(block_env, block_path.c_str(), 1);
 
+  // The variable names: the run's own lock, another company's lock, the
+  // company's lock file opened anew while another run holds it, or a text.
+  enum class Lock { unset, own, other_company, same_file_unlocked, text };
   struct Case {
     const char* what;
-    const char* lock;  // "own", "other" or the variable's text; null: unset
+    Lock lock;
+    const char* text;
     bool joins;
   };
-  for (const auto& c : std::vector<Case>{{"no lock variable", nullptr, false},
-                                         {"standard error as the lock", "2", false},
-                                         {"not a number", "4x", false},
-                                         {"another company's lock", "other", false},
-                                         {"this company's lock", "own", true}}) {
-    CompanyLock held =
-        CompanyLock::take(std::string(c.lock && c.lock == std::string("other") ? other : dir));
-    if (!c.lock)
+  for (const auto& c :
+       std::vector<Case>{{"no lock variable", Lock::unset, "", false},
+                         {"standard error as the lock", Lock::text, "2", false},
+                         {"not a number", Lock::text, "4x", false},
+                         {"another company's lock", Lock::other_company, "", false},
+                         {"the lock file, but not its lock", Lock::same_file_unlocked, "", false},
+                         {"this company's lock", Lock::own, "", true}}) {
+    CompanyLock held = CompanyLock::take(c.lock == Lock::other_company ? other : dir);
+    int fd = held.fd();
+    if (c.lock == Lock::same_file_unlocked)
+      fd = ::open((dir + "/" + lock_file_name).c_str(), O_RDWR);
+    if (c.lock == Lock::unset)
       ::unsetenv(lock_env);
-    else if (c.lock == std::string("own") || c.lock == std::string("other"))
-      ::setenv(lock_env, std::to_string(held.fd()).c_str(), 1);
     else
-      ::setenv(lock_env, c.lock, 1);
+      ::setenv(lock_env, c.lock == Lock::text ? c.text : std::to_string(fd).c_str(), 1);
 
     std::optional<SharedBlock> joined = join_run("BTCP");
     EXPECT_EQ(joined.has_value(), c.joins) << c.what;
@@ -111,6 +118,7 @@ TEST_F(CompanyLockRun, AProgramJoinsOnlyTheRunThatHoldsItsCompany) {
       // The lock goes on to the next program: the descriptor stays locked.
       EXPECT_THROW(CompanyLock::take(dir), CompanyInUse);
     }
+    if (fd != held.fd()) ::close(fd);
   }
 }
 
