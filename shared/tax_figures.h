@@ -36,6 +36,38 @@ struct FicaWages {
 FicaWages fica_split(double before, double pay, double ss_base, double hi_base,
                      bool fica_exempt = false);
 
+// An employee's standing in the quarter of a quarterly return, for the
+// split of its paychecks (taken in file order) into taxable social security
+// wages, taxable tips and taxable Medicare wages.
+struct QuarterFica {
+  double before = 0;         // wages and tips of the earlier quarters
+  double quarter_wages = 0;  // the whole quarter's wages (FICA-taxable pay less tips)
+  double quarter_tips = 0;
+  // Of the quarter's paychecks already split: their wages and tips, and what
+  // of them was taxed under the social security base (as wages or tips) and
+  // as tips.
+  double paid = 0;
+  double ss_used = 0;
+  double tips_used = 0;
+};
+
+struct QuarterFicaWages {
+  double social_security = 0;  // wages taxed under the social security base
+  double tips = 0;             // tips taxed under it
+  double medicare = 0;
+  bool operator==(const QuarterFicaWages&) const = default;
+};
+
+// Splits the next paycheck of the quarter (wages and tips as the return
+// counts them) and adds it to st. The quarter's wages go under the social
+// security base before its tips, except once the wages alone pass the base
+// or the Medicare base is passed, when what is left under the base is taxed
+// as wages. Each paycheck is measured against the pay before it, so over the
+// quarters an employee's taxable social security wages and tips add up to
+// min(base, pay) and the Medicare wages to min(Medicare base, pay).
+QuarterFicaWages quarter_fica_split(QuarterFica& st, double wages, double tips, double ss_base,
+                                    double hi_base);
+
 // The rates the employer's share is figured with (fractions, as 0.062).
 struct EmployerRates {
   double social_security = 0;
