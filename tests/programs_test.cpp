@@ -192,7 +192,6 @@ TEST(Quarterly, ReturnsNotYetOfferedSayItBeforeHandingBack) {
     const char* notice;
   };
   for (auto c : std::vector<Case>{
-           {"Fed", "Quarterly Return        Form 941 - not in this release.  Press any key."},
            {"State", "State Quarterly Return - not in this release.  Press any key."}}) {
     Harness none("");
     none.block.return_kind = c.kind;

@@ -1,0 +1,186 @@
+// The Form 941 figures: the first pass gathers each employee's pay before
+// and in the quarter, the second splits each of the quarter's paychecks
+// against the wage bases and records its liability in its eighth-monthly
+// period; the return lines follow from the totals.
+#include "quarterly/form941.h"
+
+#include <algorithm>
+
+#include "btrt/file.h"
+#include "btrt/util.h"
+#include "shared/deposit_record.h"
+#include "shared/employee_record.h"
+#include "shared/period_pass.h"
+
+namespace bt::btqr {
+namespace {
+
+using P = PayrollRecord;
+
+double field(const P& r, SingleField f) {
+  return static_cast<double>(r.get(f));
+}
+
+// The return's FICA wages of a paycheck: its FICA-taxable pay less tips,
+// which are counted apart.
+double fica_wages(const P& r) {
+  return tax::fica_taxable_pay(r) - field(r, P::tips);
+}
+
+constexpr const char* month_codes[4][3] = {
+    {"01", "02", "03"}, {"04", "05", "06"}, {"07", "08", "09"}, {"10", "11", "12"}};
+
+}  // namespace
+
+std::string_view quarter_name(int quarter) {
+  static constexpr std::string_view names[] = {"1st", "2nd", "3rd", "4th"};
+  return quarter >= 1 && quarter <= 4 ? names[quarter - 1] : std::string_view{};
+}
+
+int default_quarter(std::string_view today_date) {
+  const int q = tax::quarter_of_month(tax::month_of_date(today_date));
+  return q == 0 ? 1 : q;
+}
+
+std::string_view period_name(int period) {
+  static constexpr std::string_view names[] = {"1st/3rd  ", "4th/7th  ", "8th/11th ", "12th/15th",
+                                               "16th/19th", "20th/22nd", "23rd/25nd", "26th/Last"};
+  return period >= 1 && period <= 8 ? names[period - 1] : std::string_view{};
+}
+
+Form941Rates rates_of(const SharedBlock& b) {
+  Form941Rates r;
+  r.ss_employee = b.ss_employee_rate;
+  r.ss_employer = b.ss_employer_rate;
+  r.hi_employee = b.hi_employee_rate;
+  r.hi_employer = b.hi_employer_rate;
+  r.ss_base = b.ss_wage_base;
+  r.hi_base = b.hi_wage_base;
+  return r;
+}
+
+Form941Passes::Form941Passes(int quarter, std::vector<bool> exempt, const Form941Rates& rates)
+    : quarter_(quarter), exempt_(std::move(exempt)), standing_(exempt_.size()) {
+  f_.quarter = quarter;
+  f_.rates = rates;
+}
+
+int Form941Passes::employee_of(const P& r) const {
+  const int e = r.get(P::employee_record_number);
+  return e >= 1 && e <= employees() ? e : 0;
+}
+
+void Form941Passes::first_pass(const P& r) {
+  const int q = tax::quarter_of(r);
+  const int e = employee_of(r);
+  if (q == 0 || q > quarter_ || e == 0 || exempt_[e - 1]) return;
+  auto& st = standing_[e - 1];
+  const double w = fica_wages(r), t = field(r, P::tips);
+  if (q == quarter_) {
+    st.quarter_wages += w;
+    st.quarter_tips += t;
+  } else {
+    st.before += w + t;
+  }
+}
+
+std::optional<Form941Check> Form941Passes::second_pass(const P& r) {
+  const int e = employee_of(r);
+  if (tax::quarter_of(r) != quarter_ || e == 0) return std::nullopt;
+  Form941Check c;
+  c.employee = e;
+  const bool exempt = exempt_[e - 1];
+  if (!exempt)
+    c.taxable = tax::quarter_fica_split(standing_[e - 1], fica_wages(r), field(r, P::tips),
+                                        f_.rates.ss_base, f_.rates.hi_base);
+
+  const std::string_view date = r.view(P::check_date);
+  for (int m = 0; m < 3; ++m)
+    if (date.substr(0, 2) == month_codes[quarter_ - 1][m]) c.month = m + 1;
+  if (c.month == 0) return c;
+
+  c.liability =
+      tax::federal_liability(r, {c.taxable.social_security + c.taxable.tips, c.taxable.medicare},
+                             {f_.rates.ss_employer, f_.rates.hi_employer});
+  c.period = tax::eighth_monthly_period(tax::day_of_date(date));
+  const auto m = static_cast<std::size_t>(c.month - 1);
+  if (c.period > 0) f_.liability[m][static_cast<std::size_t>(c.period - 1)] += c.liability;
+  f_.month_federal[m] += c.liability;
+  f_.month_state[m] += field(r, P::state_tax);
+  f_.month_local[m] += field(r, P::local_tax);
+
+  f_.wages += field(r, P::gross_pay) - field(r, P::tips);
+  f_.tips += field(r, P::tips);
+  f_.line3 += field(r, P::federal_tax);
+  f_.line15 += field(r, P::advance_eic);
+  f_.fica_withheld += field(r, P::social_security_withheld) + field(r, P::medicare_withheld);
+  f_.k401_plan += field(r, P::k401_plan);
+  f_.cafeteria_plan += field(r, P::cafeteria_plan);
+  f_.fringe_benefits += field(r, P::fringe_benefits);
+  if (!exempt) {
+    f_.medicare_wages += c.taxable.medicare;
+    f_.ss_wages += c.taxable.social_security;
+    f_.ss_tips = std::max(0.0, f_.ss_tips + c.taxable.tips);
+  }
+  return c;
+}
+
+Form941 Form941Passes::finish(double federal_deposits) const {
+  Form941 f = f_;
+  const double t16 = f.month_federal[0] + f.month_federal[1] + f.month_federal[2];
+  f.state_tax = f.month_state[0] + f.month_state[1] + f.month_state[2];
+  f.local_tax = f.month_local[0] + f.month_local[1] + f.month_local[2];
+  f.ss_wages = btrt::round_cents(std::max(0.0, f.ss_wages));
+  f.ss_tips = std::max(0.0, f.ss_tips);
+  const auto& r = f.rates;
+  f.line2 = f.wages + f.tips + f.fringe_benefits - f.cafeteria_plan - f.k401_plan;
+  f.line6 = btrt::round_cents(f.ss_wages * (r.ss_employee + r.ss_employer));
+  f.line7a = btrt::round_cents(f.ss_tips * (r.ss_employee + r.ss_employer));
+  f.line7b = btrt::round_cents(f.medicare_wages * (r.hi_employee + r.hi_employer));
+  f.line8 = f.line6 + f.line7a + f.line7b;
+  f.line9 = t16 - f.line6 - f.line7a - f.line7b - f.line3 + f.line15;
+  f.line10 = f.line8 + f.line9;
+  f.line14 = t16 + f.line15;
+  f.line16 = t16;
+  f.line17 = federal_deposits;
+  f.line18 = f.line16 - f.line17;
+  f.line19 = 0;
+  if (f.line18 < 0) {
+    f.line18 = 0;
+    f.line19 = f.line17 - f.line16;
+  }
+  return f;
+}
+
+Form941Files files_of(const SharedBlock& b) {
+  return {b.employee_file_name, b.payroll_file_name, b.deposit_file_name};
+}
+
+std::optional<Form941> compute_form941(const Form941Files& files, int quarter,
+                                       const Form941Rates& rates,
+                                       const std::function<bool()>& stop) {
+  std::vector<bool> exempt;
+  if (btrt::file_exists(files.employee)) {
+    auto f = EmployeeFile::open(files.employee, btrt::File::Mode::read_only);
+    const std::int64_t n = f.count();
+    exempt.reserve(static_cast<std::size_t>(n));
+    f.scan(1, n, [&](std::int64_t, const EmployeeRecord& e) {
+      exempt.push_back(e.view(EmployeeRecord::fica_exemption) == "1");
+      return true;
+    });
+  }
+  Form941Passes passes(quarter, std::move(exempt), rates);
+  const double deposits = read_quarter_deposits(files.deposit, quarter)[deposit_kind::federal];
+
+  PassScope first(Period::year(), passes.employees());
+  first.stop = stop;
+  if (!period_pass(files.payroll, first, [&](std::int64_t, const P& r) { passes.first_pass(r); }))
+    return std::nullopt;
+  PassScope second(Period::quarter_of_year(quarter), passes.employees());
+  second.stop = stop;
+  if (!period_pass(files.payroll, second, [&](std::int64_t, const P& r) { passes.second_pass(r); }))
+    return std::nullopt;
+  return passes.finish(deposits);
+}
+
+}  // namespace bt::btqr
