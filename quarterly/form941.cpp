@@ -50,10 +50,10 @@ std::string_view period_name(int period) {
 
 Form941Rates rates_of(const SharedBlock& b) {
   Form941Rates r;
-  r.ss_employee = b.ss_employee_rate;
-  r.ss_employer = b.ss_employer_rate;
-  r.hi_employee = b.hi_employee_rate;
-  r.hi_employer = b.hi_employer_rate;
+  r.ss_employee = tax::decimal_rate(b.ss_employee_rate);
+  r.ss_employer = tax::decimal_rate(b.ss_employer_rate);
+  r.hi_employee = tax::decimal_rate(b.hi_employee_rate);
+  r.hi_employer = tax::decimal_rate(b.hi_employer_rate);
   r.ss_base = b.ss_wage_base;
   r.hi_base = b.hi_wage_base;
   return r;

@@ -1,6 +1,7 @@
 #include "shared/tax_figures.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "btrt/util.h"
 
@@ -57,6 +58,14 @@ QuarterFicaWages quarter_fica_split(QuarterFica& st, double wages, double tips, 
   st.ss_used += w.social_security + w.tips;
   st.tips_used += w.tips;
   return w;
+}
+
+double decimal_rate(float rate) {
+  char text[48];
+  const auto end = std::to_chars(text, text + sizeof text, rate).ptr;
+  double value = rate;
+  std::from_chars(text, end, value);
+  return value;
 }
 
 double federal_liability(const PayrollRecord& r, const FicaWages& w, const EmployerRates& rates) {

@@ -68,6 +68,11 @@ struct QuarterFicaWages {
 QuarterFicaWages quarter_fica_split(QuarterFica& st, double wages, double tips, double ss_base,
                                     double hi_base);
 
+// A rate as the decimal it stands for: the single a record or setting holds
+// (0.0145 stored as 0.014499999582...) read back as its shortest decimal
+// text, so that a large total times the rate rounds as the decimal does.
+double decimal_rate(float rate);
+
 // The rates the employer's share is figured with (fractions, as 0.062).
 struct EmployerRates {
   double social_security = 0;

@@ -304,6 +304,22 @@ TEST(Form941Figures, MissingFilesHoldNothingAndEscStops) {
   EXPECT_FALSE(compute_form941(files_of(h.block), 1, rates_of(h.block), [] { return true; }));
 }
 
+TEST(Form941Figures, LinesRoundAsTheDecimalRatesDo) {
+  // 137,715.00 x 2.9% = 3,993.735: 3,993.74, although the single 0.0145
+  // doubled is a little under 0.029.
+  Form941Passes passes(1, {false, false}, rates_of(SharedBlock{}));
+  for (const P& r : {paycheck({.employee = 1, .date = "03-15-1991", .gross = 100000}),
+                     paycheck({.employee = 2, .date = "03-15-1991", .gross = 37715})}) {
+    passes.first_pass(r);
+    passes.second_pass(r);
+  }
+  const Form941 f = passes.finish(0);
+  EXPECT_DOUBLE_EQ(f.medicare_wages, 137715);
+  EXPECT_NEAR(f.line7b, 3993.74, 1e-9);
+  EXPECT_DOUBLE_EQ(f.ss_wages, 53400 + 37715);
+  EXPECT_NEAR(f.line6, 11298.26, 1e-9);  // 91,115 x 12.4% = 11,298.26
+}
+
 // ---- generated companies --------------------------------------------------------
 
 struct Generated {
