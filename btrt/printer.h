@@ -50,6 +50,14 @@ class Printer {
     (void)forms;
     print(job);
   }
+  // A device that finishes each job as a file can fix that file before the
+  // job is written: hold_next_job() picks the name, keeps other jobs off it
+  // and answers its path; the next print() finishes under it. A caller can
+  // so note where a job will be before it exists. "" for a device that
+  // writes no file.
+  virtual std::string hold_next_job() { return {}; }
+  // Lets go of a held name whose job is not printed after all.
+  virtual void release_held_job() noexcept {}
   // Whom the device tells that it waits; without one it waits silently.
   void set_wait(PrintWait wait) { wait_ = std::move(wait); }
 
@@ -75,6 +83,10 @@ std::string job_file_name(std::time_t t, int n, std::string_view extension);
 // are renamed only when all of them are on the disk.
 std::string write_job_file(const std::string& folder, std::time_t t, std::string_view extension,
                            std::string_view bytes);
+
+// Picks the first free job name of time t in folder as write_job_file does
+// and holds it with an empty temporary file; answers the job's path.
+std::string hold_job_file(const std::string& folder, std::time_t t, std::string_view extension);
 
 // Text file device: each job becomes <folder>/job-YYYYMMDD-HHMMSS-N.txt with
 // exactly the job's bytes, written under a temporary name and renamed when

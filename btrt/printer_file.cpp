@@ -1,5 +1,7 @@
 // The text file printer, the naming of job files, and the choice of the
 // device from the company settings.
+#include <unistd.h>
+
 #include <cerrno>
 #include <span>
 #include <utility>
@@ -14,30 +16,68 @@ namespace {
 // More jobs than this in one second means something is looping.
 constexpr int max_jobs_per_second = 9999;
 
-class FilePrinter : public Printer {
+// The names of a device's job files: the first free one of the time the job
+// is printed, or the one held for it in advance.
+class JobFiles {
  public:
-  FilePrinter(std::string folder, Clock now) : folder_(std::move(folder)), now_(std::move(now)) {}
-  void print(std::string_view job) override { write_job_file(folder_, now_(), "txt", job); }
+  JobFiles(std::string folder, Clock now, std::string_view extension)
+      : folder_(std::move(folder)), now_(std::move(now)), extension_(extension) {}
+  ~JobFiles() { release(); }
+  JobFiles(const JobFiles&) = delete;
+  JobFiles& operator=(const JobFiles&) = delete;
 
- private:
-  std::string folder_;
-  Clock now_;
-};
-
-class PdfPrinter : public Printer {
- public:
-  PdfPrinter(std::string folder, Clock now, PdfCodes codes)
-      : folder_(std::move(folder)), now_(std::move(now)), codes_(codes) {}
-  void print(std::string_view job) override { print_forms(job, {}); }
-  void print_forms(std::string_view job, std::span<const FormStart> forms) override {
-    std::vector<std::uint8_t> pdf = render_pdf(job, codes_, forms);
-    write_job_file(folder_, now_(), "pdf",
-                   std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
+  std::string hold() {
+    if (held_.empty()) held_ = hold_job_file(folder_, now_(), extension_);
+    return held_;
+  }
+  void release() noexcept {
+    if (held_.empty()) return;
+    ::unlink((held_ + ".tmp").c_str());
+    held_.clear();
+  }
+  void write(std::string_view bytes) {
+    if (held_.empty()) {
+      write_job_file(folder_, now_(), extension_, bytes);
+      return;
+    }
+    const std::string path = std::exchange(held_, {});
+    // The held name's placeholder is replaced by the job itself.
+    write_file_atomic(path,
+                      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   }
 
  private:
   std::string folder_;
   Clock now_;
+  std::string extension_;
+  std::string held_;
+};
+
+class FilePrinter : public Printer {
+ public:
+  FilePrinter(std::string folder, Clock now) : files_(std::move(folder), std::move(now), "txt") {}
+  void print(std::string_view job) override { files_.write(job); }
+  std::string hold_next_job() override { return files_.hold(); }
+  void release_held_job() noexcept override { files_.release(); }
+
+ private:
+  JobFiles files_;
+};
+
+class PdfPrinter : public Printer {
+ public:
+  PdfPrinter(std::string folder, Clock now, PdfCodes codes)
+      : files_(std::move(folder), std::move(now), "pdf"), codes_(codes) {}
+  void print(std::string_view job) override { print_forms(job, {}); }
+  void print_forms(std::string_view job, std::span<const FormStart> forms) override {
+    std::vector<std::uint8_t> pdf = render_pdf(job, codes_, forms);
+    files_.write(std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
+  }
+  std::string hold_next_job() override { return files_.hold(); }
+  void release_held_job() noexcept override { files_.release(); }
+
+ private:
+  JobFiles files_;
   PdfCodes codes_;
 };
 
@@ -71,6 +111,17 @@ std::string job_file_name(std::time_t t, int n, std::string_view extension) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   return "job-" + std::string(stamp) + "-" + std::to_string(n) + "." + std::string(extension);
+}
+
+std::string hold_job_file(const std::string& folder, std::time_t t, std::string_view extension) {
+  for (int n = 1; n <= max_jobs_per_second; ++n) {
+    std::string path = folder + "/" + job_file_name(t, n, extension);
+    if (file_exists(path) || file_exists(path + ".tmp")) continue;
+    // An empty temporary under the name holds it, as a job being written does.
+    File::open(path + ".tmp", File::Mode::create).close();
+    return path;
+  }
+  throw_os_error(EEXIST, "name the print job", folder);
 }
 
 std::string write_job_file(const std::string& folder, std::time_t t, std::string_view extension,

@@ -1,8 +1,10 @@
 // The check run. Payroll records are marked and numbered as their checks are
-// written; everything reaches the disk and the printer before the menu comes
-// back, and a run stopped by Esc keeps what it has done.
+// written, after the journal that can undo them; the job's file finishes the
+// run, and record 4 follows. A run stopped by Esc keeps (and prints) what it
+// has done; a run cut short by an error is undone.
 #include "checks/check_run.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "checks/amount_words.h"
 #include "checks/check_layout.h"
 #include "checks/entry_screen.h"
+#include "shared/check_run_journal.h"
 #include "shared/company_record.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
@@ -73,6 +76,18 @@ ReportChannel& channel_of(Context& ctx) {
   return *ctx.report_channel;
 }
 
+// Where a job went, for the run's result line: the job file inside the
+// company directory by its name there.
+std::string place_of(const SharedBlock& b, const std::string& job) {
+  if (job.empty()) {
+    if (b.printer_device != "command") return "printed";
+    const std::string& t = b.printer_target;
+    return "sent to " + t.substr(0, t.find(btrt::command_word_separator));
+  }
+  const std::string dir = b.company_dir.empty() ? "" : b.company_dir + "/";
+  return "printed to " + (!dir.empty() && job.starts_with(dir) ? job.substr(dir.size()) : job);
+}
+
 class Run {
  public:
   Run(Context& ctx, PrintFormat format, const RunSettings& s, bool alignment_printed)
@@ -81,33 +96,40 @@ class Run {
         channel_(channel_of(ctx)),
         format_(format),
         s_(s),
-        alignment_printed_(alignment_printed) {}
+        alignment_printed_(alignment_printed),
+        journal_path_(check_run_journal_path(ctx.block.payroll_file_name)) {}
 
-  void go() {
+  std::string go() {
     btrt::start_printing(ui_, 24, 1);
     employees_ = EmployeeFile::open(b_.employee_file_name);
     payroll_ = PayrollFile::open(b_.payroll_file_name);
     employee_count_ = employees_.count();
     record_count_ = payroll_.count();
+    old_last_ = b_.last_check_number;
     try {
       if (!year_to_date_pass()) {
-        channel_.close();
-        return;
-      }
-      const bool found = print_checks();
-      finish(found);
-    } catch (...) {
-      // What was marked is kept and what was written is printed, as far as
-      // the files and the printer still let us.
-      try {
-        payroll_.sync();
-      } catch (...) {
-      }
-      try {
-        channel_.close();
-      } catch (...) {
         channel_.abandon();
+        return {};
       }
+      if (journal_.paychecks.empty()) {
+        close_files();
+        channel_.abandon();
+        say("Invalid Date.");
+        return {};
+      }
+      if (s_.assign_numbers && s_.next_number + static_cast<float>(journal_.paychecks.size()) - 1 >
+                                   highest_check_number) {
+        close_files();
+        channel_.abandon();
+        say("Check numbers from " + btrt::value_display_text(s_.next_number) + " for " +
+            std::to_string(journal_.paychecks.size()) + " paychecks would pass " +
+            btrt::value_display_text(highest_check_number) + ".");
+        return {};
+      }
+      print_checks();
+      return finish();
+    } catch (...) {
+      cut_short();
       throw;
     }
   }
@@ -117,31 +139,64 @@ class Run {
     const int e = p.get(P::employee_record_number);
     return e >= 1 && e <= employee_count_;
   }
+  bool of_the_run(const PayrollRecord& p) const {
+    return p.view(P::check_date) == s_.payroll_date && of_an_employee(p);
+  }
 
-  // Every employee's totals of the paychecks up to the payroll date. False
-  // when Esc stopped the pass.
+  // A run's message in the alert colour at row 3, until a key.
+  void say(const std::string& text) {
+    btrt::text_at(ui_, text, 3, 1, ui_.colours.alert_colour);
+    btrt::wait_key(ui_);
+  }
+
+  void close_files() {
+    payroll_.close();
+    employees_.close();
+  }
+
+  // Every employee's totals of the paychecks up to the payroll date, and
+  // the paychecks of the date with their marks as they stand. False when
+  // Esc stopped the pass.
   bool year_to_date_pass() {
     ytd_.assign(static_cast<std::size_t>(employee_count_ + 1), YearToDate{});
-    return payroll_.scan(1, record_count_, [&](std::int64_t, const PayrollRecord& p) {
+    journal_.payroll_date = s_.payroll_date;
+    return payroll_.scan(1, record_count_, [&](std::int64_t n, const PayrollRecord& p) {
       if (p.view(P::check_date) <= s_.payroll_date && !p.is_deleted() && of_an_employee(p))
         ytd_[static_cast<std::size_t>(p.get(P::employee_record_number))].add(p);
+      if (of_the_run(p)) {
+        CheckRunJournal::Paycheck c;
+        c.record = n;
+        c.employee = p.get(P::employee_record_number);
+        c.written = p.bytes[P::check_written.offset];
+        std::copy_n(p.bytes.begin() + P::check_number.offset, 4, c.number.begin());
+        journal_.paychecks.push_back(c);
+      }
       return !escape_typed(ui_);
     });
   }
 
-  // Answers whether a paycheck of the date was met.
-  bool print_checks() {
+  // Before the first mark: the job's file is fixed and the journal is on
+  // the disk.
+  void begin_journal() {
+    journal_.job = channel_.printer().hold_next_job();
+    write_check_run_journal(journal_path_, journal_);
+    journal_written_ = true;
+  }
+
+  void print_checks() {
     b_.key.clear();
     // The first line of the form is the alignment mark's, or an empty one.
     if (!alignment_printed_) channel_.line();
     ui_.cls();
     ScreenLog log(ui_);
-    bool found = false;
     float next = s_.next_number;
+    std::size_t k = 0;
     payroll_.scan(1, record_count_, [&](std::int64_t n, const PayrollRecord& stored) {
-      if (stored.view(P::check_date) != s_.payroll_date || !of_an_employee(stored)) return true;
+      if (!of_the_run(stored)) return true;
+      // Only a paycheck the journal holds may be marked.
+      while (k < journal_.paychecks.size() && journal_.paychecks[k].record < n) ++k;
+      if (k == journal_.paychecks.size() || journal_.paychecks[k].record != n) return true;
       PayrollRecord p = stored;
-      found = true;
       const int e = p.get(P::employee_record_number);
       const EmployeeRecord employee = employees_.read(e);
       const std::string name = btrt::full_name(
@@ -155,13 +210,14 @@ class Run {
           answer = btrt::upper_case(btrt::wait_key(ui_));
         } while (answer != "\x1b" && answer != "Y" && answer != "N");
         b_.key = answer;
-        if (answer == "\x1b") return false;
+        if (answer == "\x1b") return stopped();
         if (answer == "N") return true;
       }
-      if (escape_typed(ui_)) return false;
+      if (escape_typed(ui_)) return stopped();
       log.line(std::string("Writing ") +
                (format_ == PrintFormat::plain_paper ? "Pay Stub" : "Paycheck") + " for " + name);
 
+      if (!journal_written_) begin_journal();
       p.set(P::check_written, "Y");
       const std::string amount_words = amount_in_words(check_amount(p));
       if (s_.assign_numbers)
@@ -185,28 +241,102 @@ class Run {
           format_ == PrintFormat::plain_paper ? plain_paper_stub(in, b_) : check_form(in, b_);
       channel_.form_starts(static_cast<int>(lines.size()));  // one check to a sheet
       for (const auto& line : lines) channel_.line(line);
+      count(next);
       b_.last_check_number = next;
       next = next + 1;
       return true;
     });
-    return found;
   }
 
-  void finish(bool found) {
+  bool stopped() {
+    stopped_ = true;
+    return false;
+  }
+
+  void count(float number) {
+    if (printed_ == 0)
+      first_ = number;
+    else if (number != last_ + 1)
+      in_order_ = false;
+    if (number <= 0)
+      numbered_ = false;
+    else
+      unnumbered_ = false;
+    last_ = number;
+    ++printed_;
+  }
+
+  std::string finish() {
     payroll_.sync();
-    payroll_.close();
-    employees_.close();
-    if (!found) {
-      channel_.close();
-      btrt::text_at(ui_, "Invalid Date.", 3, 1, ui_.colours.alert_colour);
-      btrt::wait_key(ui_);
-      return;
-    }
+    close_files();
     if (b_.last_check_number < 1) b_.last_check_number = 0;
+    if (printed_ == 0) {
+      // Nothing printed is no job; the number as it stood is written back.
+      channel_.abandon();
+      if (usable_last_check_number(b_.last_check_number))
+        update_company_head(b_.company_file_name, [&](CompanyHead& h) {
+          h.set(CompanyHead::last_check_number, b_.last_check_number);
+        });
+      return stopped_ ? "Stopped: no checks printed." : "No checks printed.";
+    }
+    journal_.printed = true;
+    journal_.checks = printed_;
+    journal_.first_number = first_;
+    journal_.last_number = last_;
+    journal_.last_check_number = b_.last_check_number;
+    write_check_run_journal(journal_path_, journal_);
+    // The job's file is the run's commit: from here on it is finished.
+    channel_.close();
+    if (journal_.job.empty()) {
+      journal_.sent = true;
+      write_check_run_journal(journal_path_, journal_);
+    }
     update_company_head(b_.company_file_name, [&](CompanyHead& h) {
       h.set(CompanyHead::last_check_number, b_.last_check_number);
     });
-    channel_.close();
+    btrt::remove_file(journal_path_);
+    return result_line();
+  }
+
+  std::string result_line() const {
+    const bool one = printed_ == 1;
+    std::string line = std::to_string(printed_) + " " +
+                       (format_ == PrintFormat::plain_paper ? (one ? "pay stub" : "pay stubs")
+                                                            : (one ? "check" : "checks"));
+    const std::string first = btrt::value_display_text(first_);
+    const std::string last = btrt::value_display_text(last_);
+    if (numbered_ && in_order_)
+      line += ", " + (one ? first : first + "-" + last);
+    else if (unnumbered_)
+      line += ", not numbered";
+    else
+      line += ", numbers " + first + " to " + last;
+    line += ", " + place_of(b_, journal_.job);
+    if (stopped_) line += "; stopped by Esc";
+    return line.substr(0, btrt::screen_cols);
+  }
+
+  // An error part-way: the job is dropped and the run undone, or finished
+  // when its job was already out; what cannot be mended now is mended at
+  // the next start.
+  void cut_short() noexcept {
+    channel_.abandon();
+    channel_.printer().release_held_job();
+    try {
+      payroll_.sync();
+    } catch (...) {
+    }
+    close_files();
+    if (!journal_written_) {
+      b_.last_check_number = old_last_;
+      return;
+    }
+    try {
+      Mended m = mend_check_run(b_.payroll_file_name, b_.company_file_name);
+      if (m.kind == Mended::Kind::undone) b_.last_check_number = old_last_;
+    } catch (...) {
+      b_.last_check_number = old_last_;
+    }
   }
 
   SharedBlock& b_;
@@ -215,11 +345,19 @@ class Run {
   PrintFormat format_;
   const RunSettings& s_;
   bool alignment_printed_;
+  std::string journal_path_;
   EmployeeFile employees_;
   PayrollFile payroll_;
   std::int64_t employee_count_ = 0;
   std::int64_t record_count_ = 0;
   std::vector<YearToDate> ytd_;
+  CheckRunJournal journal_;
+  bool journal_written_ = false;
+  float old_last_ = 0;
+  bool stopped_ = false;
+  int printed_ = 0;
+  float first_ = 0, last_ = 0;
+  bool in_order_ = true, numbered_ = true, unnumbered_ = true;
 };
 
 }  // namespace
@@ -236,9 +374,9 @@ RunSettings run_settings(const btrt::TextTable& t) {
   return s;
 }
 
-void check_run(Context& ctx, PrintFormat format, const RunSettings& settings,
-               bool alignment_printed) {
-  Run(ctx, format, settings, alignment_printed).go();
+std::string check_run(Context& ctx, PrintFormat format, const RunSettings& settings,
+                      bool alignment_printed) {
+  return Run(ctx, format, settings, alignment_printed).go();
 }
 
 }  // namespace bt::btck

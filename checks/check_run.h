@@ -1,7 +1,8 @@
 // The check run (F10 on the entry screen): the year-to-date pass, then for
 // each paycheck of the payroll date its check or stub on the printer, the
 // written mark and the check number, and at the end the last check number in
-// the company record.
+// the company record; the run is one unit with its journal (see
+// shared/check_run_journal.h).
 #pragma once
 
 #include <string>
@@ -26,8 +27,10 @@ struct RunSettings {
 RunSettings run_settings(const btrt::TextTable& t);
 
 // Runs the checks of the settings' payroll date. alignment_printed: an
-// alignment mark already holds the printer's first line.
-void check_run(Context& ctx, PrintFormat format, const RunSettings& settings,
-               bool alignment_printed);
+// alignment mark already holds the printer's first line (in the job the
+// channel has open). Answers the one-line result for the menu ("" when the
+// run said its own word, as "Invalid Date.").
+std::string check_run(Context& ctx, PrintFormat format, const RunSettings& settings,
+                      bool alignment_printed);
 
 }  // namespace bt::btck

@@ -400,8 +400,9 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
   if (*check_cmd) {
     return guarded(err, [&] {
       const CompanyFiles files = company_files(c.dir);
+      // Holding the company, the check mends a check run cut short.
       CompanyLock lock = hold_company(files);
-      CheckReport report = check_company(files);
+      CheckReport report = check_company(files, lock.held());
       print_check_report(report, out);
       return report.status();
     });

@@ -20,7 +20,15 @@ struct CompanyHead : RecordBytes<21> {
 CompanyHead read_company_head(const std::string& path);
 // Reads the 21 bytes, lets change alter them, writes the 21 bytes back and
 // flushes; bytes 21-164 and every other record are not touched. A missing
-// file is created, as a random-access open does.
+// file is created, as a random-access open does. A file too short to hold
+// record 4 first gets its missing records as the setup part writes empty
+// ones (blanks, last check number 0), so that it stays whole records.
 void update_company_head(const std::string& path, const std::function<void(CompanyHead&)>& change);
+
+// The highest check number the five-digit fields hold.
+constexpr float highest_check_number = 99999;
+// A last check number the programs may use: a whole number from 0 to
+// 99,999 (not a NaN, an infinity, a fraction or a negative).
+bool usable_last_check_number(float v);
 
 }  // namespace bt

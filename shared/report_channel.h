@@ -76,6 +76,8 @@ class ReportChannel {
 
   // The job so far (empty on the screen).
   const std::string& job() const { return job_; }
+  // The device the jobs go to.
+  btrt::Printer& printer() { return printer_; }
 
  private:
   void put_screen(std::string_view text);

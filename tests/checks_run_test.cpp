@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "btrt/util.h"
 #include "btrt/virtual_terminal.h"
 #include "checks/btck.h"
+#include "pay/chores/check.h"
 #include "screen_test_util.h"
 #include "shared/company_record.h"
 #include "shared/employee_record.h"
@@ -238,8 +243,9 @@ TEST(CheckRun, IndividualModeAnsweredNForEveryone) {
   // Keys other than Y, N and Esc are waited through.
   h.run("8{Down}{Down}{Down}{Down}I{F10}nXN{Enter}N{Esc}");
   for (int r : dated) EXPECT_EQ(h.record(r).bytes, h.payroll_records[r - 1].bytes) << r;
-  ASSERT_EQ(h.printer.jobs.size(), 1u);
-  EXPECT_EQ(h.printer.jobs[0], "\n");  // the first line only
+  // Nothing printed is no print job, and the menu says so.
+  EXPECT_TRUE(h.printer.jobs.empty());
+  EXPECT_EQ(btrt::test::line(h.last_screen(), 24), std::string(31, ' ') + "No checks printed.");
   // The record was rewritten with the number as it stood.
   EXPECT_EQ(h.company_last_number(), 1234);
   const std::string& asked = h.term.seen[h.term.seen.size() - 2].screen;
@@ -271,8 +277,7 @@ TEST(CheckRun, ADateWithoutPaychecksIsAnInvalidDate) {
   EXPECT_EQ(test::bytes_of(h.block.payroll_file_name), payroll_before);
   EXPECT_EQ(test::bytes_of(h.block.company_file_name), company_before);
   EXPECT_EQ(h.block.last_check_number, 1000);
-  ASSERT_EQ(h.printer.jobs.size(), 1u);
-  EXPECT_EQ(h.printer.jobs[0], "\n");
+  EXPECT_TRUE(h.printer.jobs.empty());
 }
 
 TEST(CheckRun, EscDuringTheYearToDatePassChangesNothingAndTheNextRunIsFresh) {
@@ -308,12 +313,12 @@ TEST(CheckRun, TheAlignmentTestPrintsAnXAndHoldsTheFieldUntilN) {
   // Up from the first field goes to Alignment Test; Esc at the box prints
   // nothing; then a test with a key, then N and F10.
   h.run("8{Up}Y{Enter}{Esc}{Enter} N{F10}{Esc}");
-  ASSERT_EQ(h.printer.jobs.size(), 2u);
-  EXPECT_EQ(h.printer.jobs[0], "X\n");
-  // The mark holds the form's first line: no empty line before the checks.
-  const auto lines = h.job_lines(1);
-  ASSERT_EQ(lines.size(), 3u * 42);
-  EXPECT_EQ(lines[4], std::string(71, ' ') + " 1001");
+  // One job: the mark holds the form's first line, the checks follow.
+  ASSERT_EQ(h.printer.jobs.size(), 1u);
+  const auto lines = h.job_lines();
+  ASSERT_EQ(lines.size(), 1 + 3u * 42);
+  EXPECT_EQ(lines[0], "X");
+  EXPECT_EQ(lines[1 + 4], std::string(71, ' ') + " 1001");
   // The box's message after the test, with the field edited again.
   bool printed_shown = false;
   for (const auto& s : h.term.seen)
@@ -366,6 +371,176 @@ TEST(CheckRun, EverythingReachesTheDiskAndThePrinterBeforeTheMenu) {
   };
   EXPECT_TRUE(has(h.block.payroll_file_name));
   EXPECT_TRUE(has(h.block.company_file_name));
+}
+
+TEST(CheckRun, EscLeavesTheEntryScreenFromTheAlignmentFieldAtY) {
+  // Esc at the box, then Esc in the field still holding Y; a test printed,
+  // then Esc; n typed, then Esc. Each leaves the screen, and the last Esc
+  // the menu; a mark without a run prints nothing.
+  for (const char* keys : {"8{Up}Y{Enter}{Esc}{Esc}{Esc}", "8{Up}Y{Enter}{Enter}{Esc}{Esc}",
+                           "8{Up}Y{Enter}{Esc}n{Esc}{Esc}"}) {
+    Harness h;
+    EXPECT_EQ(h.run(keys), Outcome::hand_over("PAY")) << keys;
+    EXPECT_TRUE(h.printer.jobs.empty()) << keys;
+    for (int r : dated) EXPECT_EQ(h.record(r).bytes, h.payroll_records[r - 1].bytes) << keys;
+  }
+}
+
+TEST(CheckRun, EscAtTheAlignmentBoxBringsTheScreenBoxBack) {
+  Harness h;
+  h.run("8{Up}Y{Enter}{Esc}{Esc}{Esc}");
+  // Back in the field after Esc at the box (the sixth key wait), rows 18
+  // to 22 are as the screen first showed them.
+  const auto& back = h.term.seen[5];
+  EXPECT_EQ(back.cursor_row, 16);
+  for (int r = 17; r <= 21; ++r) EXPECT_EQ(back.rows[r], h.term.seen[1].rows[r]) << r + 1;
+}
+
+// The file printer into the company's print folder, as the programs have it.
+struct FileHarness : Harness {
+  FileHarness() {
+    block.company_dir = dir.path();
+    block.printer_device = "file";
+    block.printer_target = dir.file("print");
+    std::filesystem::create_directory(block.printer_target);
+  }
+  Outcome run(std::string_view keys) {
+    term.type(keys);
+    Context ctx{block, ui, dir.path()};
+    ctx.report_channel = &file_channel;
+    return btck::run(ctx);
+  }
+  std::vector<std::string> print_folder() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(block.printer_target))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::unique_ptr<btrt::Printer> file_printer =
+      btrt::make_printer("file", dir.file("print"), [] { return std::time_t{664000000}; }, {});
+  ReportChannel file_channel{ui, *file_printer};
+};
+
+TEST(CheckRun, TheMenuSaysWhatTheRunPrintedAndWhere) {
+  const std::string job = btrt::job_file_name(664000000, 1, "txt");
+  struct Case {
+    const char* keys;
+    const char* line;  // row 24, centred
+  };
+  const Case cases[] = {
+      {"8{F10}{Esc}", "3 checks, 1001-1003, printed to print/"},
+      {"7{Down}{Down}77{F10}{Esc}", "3 pay stubs, 77-79, printed to print/"},
+      // Each check keeps its stored number: 501, 502 and none.
+      {"8{Down}{Down} {F10}{Esc}", "3 checks, numbers 501 to 0, printed to print/"},
+      {"8{Down}{Down}{Down}{Down}I{F10}YNN{Esc}", "1 check, 1001, printed to print/"},
+      {"7{Down}{Down}{Down}{Down}I{F10}NYN{Esc}", "1 pay stub, 1001, printed to print/"},
+  };
+  for (const Case& c : cases) {
+    FileHarness h;
+    h.run(c.keys);
+    const std::string want = std::string(c.line) + (std::string(c.line).ends_with("/") ? job : "");
+    EXPECT_EQ(btrt::test::line(h.last_screen(), 24), btrt::centre_text(want, 80)) << c.keys;
+    EXPECT_EQ(h.print_folder(), std::vector<std::string>{job}) << c.keys;
+  }
+  // Esc at a question after one check: what was printed, and that it stopped.
+  FileHarness h;
+  h.run("8{Down}{Down}{Down}{Down}I{F10}Y{Esc}{Esc}");
+  EXPECT_EQ(btrt::test::line(h.last_screen(), 24),
+            btrt::centre_text("1 check, 1001, printed to print/" + job + "; stopped by Esc", 80));
+}
+
+TEST(CheckRun, ARunThatPrintsNothingLeavesNoJobFile) {
+  for (const char* keys : {"8020191{F10}{Enter}{Esc}", "8{Down}{Down}{Down}{Down}I{F10}NNN{Esc}",
+                           "8{Up}Y{Enter}{Enter}N{Down}020191{F10}{Enter}{Esc}"}) {
+    FileHarness h;
+    h.run(keys);
+    EXPECT_TRUE(h.print_folder().empty()) << keys;
+  }
+}
+
+TEST(CheckRun, ABeginningCheckNumberOutsideTheFieldIsRefusedWithItsReason) {
+  const std::string reason =
+      "Check number: a whole number from 1 to 99999, or empty to keep stored numbers.";
+  for (const char* typed : {"abc", "-5", "1.5", "0", "12x"}) {
+    Harness h;
+    h.run(std::string("8{Down}{Down}") + typed + "{Enter}{Esc}{Esc}");
+    // At the key wait after Enter: still in the field, the value as typed.
+    const auto& s = h.term.seen[4 + std::strlen(typed)];
+    EXPECT_EQ(s.cursor_row, 10) << typed;
+    EXPECT_EQ(s.rows[9].substr(54, std::strlen(typed)), typed);
+    EXPECT_EQ(s.rows[23].substr(0, reason.size()), reason) << typed;
+    EXPECT_TRUE(h.printer.jobs.empty()) << typed;
+  }
+  // After 99999 the default does not fit the field: F10 is refused, not
+  // cut to 10000; a number typed over it runs.
+  Harness h;
+  h.block.last_check_number = 99999;
+  h.run("8{F10}123{F10}{Esc}");
+  const auto& refused = h.term.seen[2];
+  EXPECT_EQ(refused.cursor_row, 10);
+  EXPECT_EQ(refused.rows[9].substr(54, 6), "100000");
+  EXPECT_EQ(refused.rows[23].substr(0, reason.size()), reason);
+  EXPECT_EQ(h.record(7).get(P::check_number), 125);
+  EXPECT_EQ(h.company_last_number(), 125);
+}
+
+TEST(CheckRun, NumbersThatWouldPass99999AreRefused) {
+  Harness h;
+  const auto payroll_before = test::bytes_of(h.block.payroll_file_name);
+  h.run("8{Down}{Down}99998{F10}{Enter}{Esc}");
+  EXPECT_EQ(btrt::test::line(h.term.seen[h.term.seen.size() - 2].screen, 3),
+            "Check numbers from 99998 for 3 paychecks would pass 99999.");
+  EXPECT_EQ(test::bytes_of(h.block.payroll_file_name), payroll_before);
+  EXPECT_TRUE(h.printer.jobs.empty());
+}
+
+TEST(CheckRun, ADamagedLastCheckNumberIsNeverUsed) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float stored;
+    float in_block;  // as the main menu reads it (a NaN or negative as 0)
+    const char* shown;
+  };
+  const Case cases[] = {{16777216.0f, 16777216.0f, "16777216"},
+                        {3e38f, 3e38f, "3e+38"},
+                        {nan, 0, "not a number"},
+                        {-1, 0, "-1"},
+                        {1.5f, 1.5f, "1.5"}};
+  for (const Case& c : cases) {
+    Harness h;
+    update_company_head(h.block.company_file_name, [&](CompanyHead& head) {
+      head.set(CompanyHead::last_check_number, c.stored);
+    });
+    h.block.last_check_number = c.in_block;
+    // F10 with the field empty is refused; a number typed runs from it.
+    h.run("8{F10}2001{F10}{Esc}");
+    const std::string why = std::string("Last check number ") + c.shown +
+                            " is damaged: type the beginning check number.";
+    const auto& opened = h.term.seen[1];
+    EXPECT_EQ(opened.rows[9].substr(54, 5), "     ") << c.shown;
+    EXPECT_EQ(opened.rows[23].substr(0, why.size()), why);
+    EXPECT_EQ(h.term.seen[2].cursor_row, 10) << c.shown;
+    EXPECT_EQ(h.term.seen[2].rows[23].substr(0, why.size()), why);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(h.record(dated[k]).get(P::check_number), 2001 + k);
+    EXPECT_EQ(h.company_last_number(), 2003) << c.shown;
+  }
+}
+
+TEST(CheckRun, AShortCompanyFileStaysWholeRecords) {
+  for (std::size_t length : {std::size_t{0}, std::size_t{100}}) {
+    Harness h;
+    test::write_bytes(h.block.company_file_name, std::vector<std::uint8_t>(length, ' '));
+    h.run("8{F10}{Esc}");
+    EXPECT_EQ(test::bytes_of(h.block.company_file_name).size(), 4 * 165u) << length;
+    EXPECT_EQ(h.company_last_number(), 1003) << length;
+    test::write_bytes(h.dir.file("DEPOSIT.DAT"), {});
+    const auto report =
+        pay::check_company({h.dir.path(), h.block.employee_file_name, h.block.payroll_file_name,
+                            h.block.company_file_name, h.dir.file("DEPOSIT.DAT")});
+    EXPECT_EQ(report.counts[static_cast<std::size_t>(pay::Finding::partial_record)], 0) << length;
+    EXPECT_EQ(report.counts[static_cast<std::size_t>(pay::Finding::bad_check_number)], 0);
+  }
 }
 
 }  // namespace

@@ -171,13 +171,8 @@ TEST_F(SmallDiskTest, ADiskFullShowsError61AndLeavesTheFilesAsTheyWere) {
     EXPECT_EQ(state_fault({before, after}, got, program_files), "");
     // Nothing of the job in the print folder.
     EXPECT_TRUE(fs::is_empty(company + "/print"));
-    if (c.program != &btck::run) {
-      EXPECT_TRUE(got == before) << "a file changed";
-    } else {
-      // The marks and numbers reach the disk before the job goes to the
-      // printer, so that no check is ever printed twice: they stay.
-      EXPECT_TRUE(got.at("PAYROLL.DAT") == after.at("PAYROLL.DAT"));
-    }
+    // A check run's marks, numbers and job are one: none of them stays.
+    EXPECT_TRUE(got == before) << "a file changed";
   }
 }
 

@@ -22,6 +22,7 @@
 #include "management/btmg.h"
 #include "pay/cli.h"
 #include "pay/demo.h"
+#include "shared/check_run_journal.h"
 #include "shared/company_record.h"
 #include "shared/deposit_record.h"
 #include "shared/employee_record.h"
@@ -65,34 +66,23 @@ void expect_error_screen(const Ran& r, const FaultCounter& c, const InjectedErro
   EXPECT_EQ(r.outcome, Outcome::end()) << c.what();  // Esc at the error screen
 }
 
-std::string text_of(const Bytes& b) {
-  return {b.begin(), b.end()};
-}
-
 const std::string check_job = "print/job-19910115-093000-1.txt";
 
-// BTCK prints what it marked: the job, when there is one, is the clean run's
-// cut after as many check forms (42 lines) as paychecks are marked written.
-std::string printed_as_marked(std::vector<DirState>& states, DirState& got) {
+// BTCK's run is one unit: after a failed run and the mend of the next
+// start, the marks, the numbers, record 4 and the job are all as before the
+// run or all as after the clean run.
+std::string one_unit(std::vector<DirState>& states, DirState& got) {
   const DirState& before = states.front();
-  const std::string clean = text_of(states.back().at(check_job));
-  const Bytes& old_payroll = before.at("PAYROLL.DAT");
-  const Bytes& payroll = got.at("PAYROLL.DAT");
-  int marked = 0;
-  for (std::size_t r = 0; (r + 1) * P::size <= payroll.size(); ++r)
-    if (!std::equal(payroll.begin() + r * P::size, payroll.begin() + (r + 1) * P::size,
-                    old_payroll.begin() + r * P::size))
-      ++marked;
+  const DirState& after = states.back();
+  auto as_in = [&](const DirState& s) {
+    for (const char* name : {"PAYROLL.DAT", "COMPANY.DAT"})
+      if (s.at(name) != got.at(name)) return false;
+    return s.count(check_job) == got.count(check_job) &&
+           (!got.count(check_job) || s.at(check_job) == got.at(check_job));
+  };
   std::string fault;
-  auto job = got.find(check_job);
-  if (job != got.end()) {
-    std::size_t end = 0;
-    for (int line = 0; line < 1 + 42 * marked; ++line) end = clean.find('\n', end) + 1;
-    if (text_of(job->second) != clean.substr(0, end))
-      fault =
-          check_job + ": not the forms of the " + std::to_string(marked) + " marked paychecks\n";
-    got.erase(job);
-  }
+  if (!as_in(before) && !as_in(after)) fault = "the run is neither undone nor whole\n";
+  got.erase(check_job);
   for (auto& s : states) s.erase(check_job);
   return fault;
 }
@@ -130,10 +120,14 @@ std::vector<Scenario> scenarios() {
   // The check forms of 01-15-1991, numbered from 1001, to the file printer.
   list.push_back({"BtckCheckRun", make_five,
                   [](const std::string& dir) {
-                    Program p(dir);
-                    return p.run(&btck::run, "8{F10}{Esc}");
+                    Ran r = Program(dir).run(&btck::run, "8{F10}{Esc}");
+                    // The next start, on a disk that works again, mends
+                    // what the failed run could not.
+                    btrt::set_fault_hook({});
+                    mend_check_run(dir + "/PAYROLL.DAT", dir + "/COMPANY.DAT");
+                    return r;
                   },
-                  expect_error_screen, program_files, false, printed_as_marked});
+                  expect_error_screen, program_files, false, one_unit});
   // The address list from the management menu, printed with F10.
   list.push_back({"BtmgPrintedList", make_five,
                   [](const std::string& dir) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "shared/company_record.h"
 #include "shared/deposit_record.h"
@@ -198,13 +199,29 @@ TEST(CompanyHead, UpdatesTouchOnlyTheirField) {
   EXPECT_EQ(head.get(CompanyHead::last_check_date), "01/15/1991");
 }
 
-TEST(CompanyHead, MissingFileReadsZerosAndIsCreatedOnUpdate) {
-  TempDir dir;
-  auto path = dir.file("none.dat");
-  EXPECT_EQ(read_company_head(path).get(CompanyHead::last_check_number), 0.0f);
-  update_company_head(path, [](CompanyHead& h) { h.set(CompanyHead::last_check_number, 7.0f); });
-  EXPECT_EQ(bytes_of(path).size(), 3 * 165 + 21u);
-  EXPECT_FLOAT_EQ(read_company_head(path).get(CompanyHead::last_check_number), 7.0f);
+TEST(CompanyHead, AShortFileGetsItsMissingRecordsBlank) {
+  // Missing, empty, inside record 1, and ending inside record 4's head.
+  const struct {
+    bool exists;
+    std::size_t length;
+  } cases[] = {{false, 0}, {true, 0}, {true, 100}, {true, 500}};
+  for (const auto& [exists, length] : cases) {
+    TempDir dir;
+    auto path = dir.file("setup.dat");
+    std::vector<std::uint8_t> held(length, 'k');
+    if (exists) test::write_bytes(path, held);
+    EXPECT_EQ(read_company_head(path).get(CompanyHead::last_check_number), 0.0f);
+    update_company_head(path, [](CompanyHead& h) { h.set(CompanyHead::last_check_date, "1-15-91"); });
+    const auto bytes = bytes_of(path);
+    ASSERT_EQ(bytes.size(), 4 * 165u) << length;
+    std::vector<std::uint8_t> expected(4 * 165, ' ');
+    std::copy(held.begin(), held.end(), expected.begin());
+    // The last check number a short file did not hold starts at 0.
+    const float zero = 0;
+    std::memcpy(expected.data() + 3 * 165 + 5, &zero, 4);
+    std::memcpy(expected.data() + 3 * 165 + 11, "1-15-91   ", 10);
+    EXPECT_EQ(bytes, expected) << length;
+  }
 }
 
 TEST(Deposits, TablesByKindAndQuarter) {

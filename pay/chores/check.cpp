@@ -5,6 +5,7 @@
 #include "pay/chores/check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "pay/chores/columns.h"
 #include "pay/chores/employees.h"
 #include "pay/chores/payroll_export.h"
+#include "shared/check_run_journal.h"
 #include "shared/company_record.h"
 #include "shared/deposit_record.h"
 #include "shared/employee_record.h"
@@ -169,6 +171,66 @@ bool adds_up(float stored, double parts) {
   return std::fabs(stored - parts) < 0.005 + std::fabs(parts) * 2.4e-7;
 }
 
+std::string single_text(float v) {
+  if (std::isnan(v)) return "\"not a number\"";
+  if (std::isinf(v)) return v > 0 ? "\"infinite\"" : "\"minus infinite\"";
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, res.ptr);
+}
+
+// A check run's journal left behind: the run was cut short (or is under
+// way in the running package). Mended first, so that the rest of the check
+// sees the files as they are meant to be.
+void check_run_journal(const CompanyFiles& files, bool may_mend, Checker& checker) {
+  const std::string journal = check_run_journal_path(files.payroll);
+  if (!btrt::file_exists(journal)) return;
+  const std::string name = base_name(journal);
+  if (!may_mend) {
+    checker.add(Finding::check_run,
+                name +
+                    ": a check run is under way, or was cut short; the next start of Write"
+                    " Checks (or pay check while the package is not running) mends it");
+    return;
+  }
+  Mended m;
+  try {
+    m = mend_check_run(files.payroll, files.company);
+  } catch (const btrt::RunError& e) {
+    checker.add(Finding::check_run,
+                name + ": a check run was cut short and cannot be mended now (" + e.what() +
+                    "); run pay check again once the files "
+                    "can be written");
+    return;
+  }
+  switch (m.kind) {
+    case Mended::Kind::nothing:
+      return;
+    case Mended::Kind::undone:
+      checker.add(
+          Finding::check_run,
+          name + ": the check run of " + m.payroll_date +
+              " was cut short and is undone: " + std::to_string(m.paychecks) +
+              " paychecks have their old marks and numbers again; print the checks of " +
+              m.payroll_date + " again" +
+              (m.maybe_sent ? " (look first whether the printer command printed them)" : ""));
+      return;
+    case Mended::Kind::finished:
+      checker.add(Finding::check_run, name + ": the check run of " + m.payroll_date +
+                                          " was cut short after its job was printed" +
+                                          (m.job.empty() ? std::string() : " (" + m.job + ")") +
+                                          "; it is finished: last check number " +
+                                          single_text(m.last_check_number));
+      return;
+    case Mended::Kind::unreadable:
+      checker.add(Finding::check_run,
+                  name + " cannot be read (" + m.why +
+                      "): the marks of its run may be wrong; compare the paychecks of its date"
+                      " with the printed checks, then remove the file");
+      return;
+  }
+}
+
 }  // namespace
 
 std::int64_t CheckReport::findings() const {
@@ -180,9 +242,10 @@ int CheckReport::status() const {
   return findings() > 0 ? 1 : 0;
 }
 
-CheckReport check_company(const CompanyFiles& files) {
+CheckReport check_company(const CompanyFiles& files, bool may_mend) {
   CheckReport report;
   Checker checker(report);
+  check_run_journal(files, may_mend, checker);
 
   const std::string employee_name = base_name(files.employee);
   const auto employee_singles = singles_of(employee_columns());
@@ -257,14 +320,17 @@ CheckReport check_company(const CompanyFiles& files) {
     report.files.back().note = "(" + std::to_string(report.deleted_paychecks) + " deleted)";
 
   // Only record 4 of the company setup file is the programs'; its last
-  // check number is the one amount there.
+  // check number is the one amount there, and BTCK takes it only as a
+  // whole number from 0 to 99,999.
   const std::string company_name = base_name(files.company);
   checker.read_records<SetupRecord>(files.company, [&](std::int64_t n, const SetupRecord& r) {
     if (n != CompanyHead::record_number) return;
     float v = r.raw(CompanyHead::last_check_number);
-    if (!std::isfinite(v))
-      checker.add(Finding::not_finite, company_name + " record 4: last check number is " +
-                                           (std::isnan(v) ? "not a number" : "infinite"));
+    if (usable_last_check_number(v)) return;
+    checker.add(Finding::bad_check_number,
+                company_name + " record 4: last check number " + single_text(v) +
+                    " is not a whole number from 0 to 99999; Write Checks asks for the"
+                    " beginning check number and stores the right one");
   });
 
   const std::string deposit_name = base_name(files.deposit);

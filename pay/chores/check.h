@@ -1,5 +1,6 @@
 // `pay check`: one read of every data file of a company, reporting what
-// would mislead the programs, without changing a byte.
+// would mislead the programs, without changing a byte, except that a check
+// run cut short is mended first (undone, or finished) when it may be.
 #pragma once
 
 #include <array>
@@ -19,8 +20,10 @@ enum class Finding {
   bad_check_date,    // a check date that is not a month-day-year date
   not_finite,        // a NaN or infinite amount
   wrong_total,       // gross, taxes, deductions or net not adding up to the cent
+  bad_check_number,  // a last check number that is not a whole number 0..99,999
+  check_run,         // a check run cut short: mended, or what to do
 };
-constexpr std::size_t finding_kinds = 6;
+constexpr std::size_t finding_kinds = 8;
 
 struct FileCount {
   std::string name;  // as the settings name it
@@ -47,7 +50,9 @@ struct CheckReport {
 // At most this many findings of one kind are listed; the rest are counted.
 constexpr std::size_t listed_findings = 10;
 
-CheckReport check_company(const CompanyFiles& files);
+// may_mend: the caller holds the company lock, so that a check run cut
+// short is mended (the one change the check makes) rather than only named.
+CheckReport check_company(const CompanyFiles& files, bool may_mend = false);
 void print_check_report(const CheckReport& report, std::ostream& out);
 
 }  // namespace bt::pay
