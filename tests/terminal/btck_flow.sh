@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The check program in a real terminal: from the main menu, BTCK prints the
-# checks of the demo company's payroll date to its print folder, and the
-# next BTCK menu shows the new last check number.
+# checks of the demo company's payroll date to its print folder and says
+# where, and the next BTCK menu shows the new last check number.
 set -u
 bin=${1:?usage: btck_flow.sh BIN_DIR}
 command -v tmux >/dev/null || { echo "tmux not found: skipped"; exit 0; }
@@ -32,8 +32,14 @@ PY
 t new-session -d -s btck -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co; sleep 30"
 wait_for "BRISKTALLY PAYROLL"
 keys W;   wait_for "Write Checks / Check Stubs Menu"; wait_for "Last check number:  1000"
+# Esc leaves the entry screen from the alignment field holding Y; the
+# mark without a run prints nothing.
+keys 8;   wait_for "W.0.1"
+keys Up Y Enter; wait_for "Press any key to continue."
+keys Escape; sleep 0.3; keys Escape; wait_for "Last check number:  1000"
 keys 8;   wait_for "W.0.1"; wait_for "Beginning Check Number: 1001"
 keys F10; wait_for "Last check number:  1003"
+wait_for "3 checks, 1001-1003, printed to print/job-"
 keys Escape; wait_for "BRISKTALLY PAYROLL"
 keys W;   wait_for "Last check number:  1003"
 keys Escape; wait_for "BRISKTALLY PAYROLL"
