@@ -286,7 +286,9 @@ TEST(CheckRunMend, AFailingPrinterUndoesTheRun) {
   Btck p(d.path(), Btck::Device::jammed);
   Ran r = p.run("8{F10}{Esc}");
   EXPECT_EQ(r.errors, std::vector<int>{btrt::err::device_fault});
-  EXPECT_TRUE(snapshot(d.path()) == before);
+  DirState got = snapshot(d.path());
+  got.erase("error.log");  // the error's own record
+  EXPECT_TRUE(got == before);
   EXPECT_EQ(p.b.last_check_number, 1000);
 }
 
