@@ -85,12 +85,16 @@ struct Filter {
     } else if constexpr (K == Kind::through) {
       if (d > date) return false;
     }
-    const int month = Period::month_of(r);
-    if (month == 13 && !deleted) return false;
-    if constexpr (K == Kind::month) {
-      if (month != number) return false;
-    } else if constexpr (K == Kind::quarter) {
-      if (month < 1 || month > 12 || (month - 1) / 3 + 1 != number) return false;
+    if constexpr (K == Kind::month || K == Kind::quarter) {
+      const int month = Period::month_of(r);
+      if (month == 13 && !deleted) return false;
+      if constexpr (K == Kind::month) {
+        if (month != number) return false;
+      } else {
+        if (month < 1 || month > 12 || (month - 1) / 3 + 1 != number) return false;
+      }
+    } else {
+      if (!deleted && Period::month_of(r) == 13) return false;
     }
     if (no_employee) return true;
     const int e = r.get(PayrollRecord::employee_record_number);
