@@ -24,9 +24,11 @@ int year_of(const std::string& date) {
 }  // namespace
 
 std::string payroll_date_entry(Ui& ui, std::string_view screen_id, std::string_view version,
-                               std::string& payroll_date, int tax_year) {
+                               std::string& payroll_date, int tax_year,
+                               std::string_view title) {
   ui.cls();
   screen_title(ui, ui.colours.text_colour, version, screen_id);
+  if (!title.empty()) text_at(ui, title, 5, 1, ui.colours.text_colour);
   box(ui, ui.colours.box_colour, 2, ui.colours.box_fill_colour, box_top, box_left, box_bottom,
       box_right);
   text_at(ui, prompt, prompt_row, prompt_col, ui.colours.text_colour);

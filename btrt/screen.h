@@ -132,8 +132,10 @@ std::string record_pick_list(Ui& ui, const RecordPick& pick);
 // "Invalid Date." and is edited again. With a tax_year, the first Enter on a
 // date of another year shows a warning on the key-help row instead of
 // accepting; Enter again accepts it.
+// A title, when given, is shown at row 5, column 1.
 std::string payroll_date_entry(Ui& ui, std::string_view screen_id, std::string_view version,
-                               std::string& payroll_date, int tax_year = 0);
+                               std::string& payroll_date, int tax_year = 0,
+                               std::string_view title = {});
 
 // Connects the report channel: to the screen when destination is empty, to
 // the printer when it is "1" or "(".
