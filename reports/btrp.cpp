@@ -3,6 +3,7 @@
 
 #include "btrt/screen.h"
 #include "btrt/util.h"
+#include "reports/period_totals_page.h"
 #include "shared/menu_table.h"
 #include "shared/report_channel.h"
 
@@ -82,7 +83,7 @@ Outcome run(Context& ctx) {
                               "P.0.0",
                               10,
                               {
-                                  {"<T>otals by Pay Period", 'T', 7},
+                                  {"<T>otals by Pay Period", 'T', 7, [&ctx] { totals_by_pay_period(ctx); }},
                                   {"<P>ay Period Detail", 'P', 8},
                                   {"<L>ist Employees by Pay Period", 'L', 9},
                                   {"<C>heck Register", 'C', 10},

@@ -1,0 +1,233 @@
+#include "reports/period_totals.h"
+
+#include "btrt/file.h"
+#include "btrt/util.h"
+#include "shared/employee_record.h"
+#include "shared/period_pass.h"
+#include "shared/tax_figures.h"
+
+namespace bt::btrp {
+
+PeriodRates PeriodRates::of(const SharedBlock& b) {
+  PeriodRates r;
+  r.ss_wage_base = b.ss_wage_base;
+  r.hi_wage_base = b.hi_wage_base;
+  r.ss_employer_rate = b.ss_employer_rate;
+  r.hi_employer_rate = b.hi_employer_rate;
+  r.ui_rate = b.ui_rate;
+  r.ui_wage_base = b.ui_wage_base;
+  r.sdi_employer_rate = b.sdi_employer_rate;
+  r.sdi_employer_wage_base = b.sdi_employer_wage_base;
+  r.sdi_per_hour = btrt::trim_right(b.company_state) == "WA";
+  return r;
+}
+
+double PeriodAmounts::total_deductions() const {
+  double sum = 0;
+  for (double d : deductions) sum += d;
+  return sum + k401_plan + cafeteria_plan + advance_wages;
+}
+
+PeriodTotalsBuilder::PeriodTotalsBuilder(std::string date, std::vector<EmployeeTaxFlags> employees,
+                                         const PeriodRates& rates)
+    : rates_(rates), employees_(std::move(employees)) {
+  if (employees_.empty()) employees_.emplace_back();
+  f_.date = std::move(date);
+  paid_before_.assign(employees_.size(), 0);
+  period_pay_.assign(employees_.size(), 0);
+  quarter_pay_.assign(employees_.size(), {});
+}
+
+std::size_t PeriodTotalsBuilder::entry_of(int employee) const {
+  return employee >= 1 && static_cast<std::size_t>(employee) < employees_.size()
+             ? static_cast<std::size_t>(employee)
+             : 0;
+}
+
+void PeriodTotalsBuilder::add(const PayrollRecord& r) {
+  using P = PayrollRecord;
+  auto v = [&r](SingleField field) { return static_cast<double>(r.get(field)); };
+  const std::size_t e = entry_of(r.get(P::employee_record_number));
+  const EmployeeTaxFlags& flags = employees_[e];
+
+  const double pay = tax::fica_taxable_pay(r);
+  const tax::FicaWages w = tax::fica_split(paid_before_[e], pay, rates_.ss_wage_base,
+                                           rates_.hi_wage_base, e > 0 && flags.fica_exempt);
+  paid_before_[e] += pay;
+  const std::string_view date = r.view(P::check_date);
+  if (date > std::string_view(f_.date)) return;
+
+  const double liability =
+      tax::federal_liability(r, w, {rates_.ss_employer_rate, rates_.hi_employer_rate});
+  ThroughAmounts& t = f_.through;
+  t.federal_liability += liability;
+  t.state_tax += v(P::state_tax);
+  t.local_tax += v(P::local_tax);
+  t.employee_sdi += v(P::employee_sdi);
+  t.regular_hours += v(P::regular_hours);
+  t.overtime_hours += v(P::overtime_hours);
+  t.pieces += v(P::pieces);
+  if (flags.ui_and_sdi()) t.ui_gross += v(P::gross_pay);
+  if (date > std::string_view(t.as_of)) t.as_of = std::string(date);
+
+  const int q = tax::quarter_of(r);
+  QuarterAmounts& qa = f_.quarters;
+  qa.federal[q] += liability;
+  qa.state[q] += v(P::state_tax);
+  qa.local[q] += v(P::local_tax);
+  qa.sdi[q] += v(P::employee_sdi);
+  qa.ui[q] += v(P::employee_ui);
+  qa.hours[q] += v(P::regular_hours) + v(P::overtime_hours);
+  quarter_pay_[e][static_cast<std::size_t>(q)] += pay;
+
+  if (date != std::string_view(f_.date)) return;
+  PeriodAmounts& p = f_.period;
+  ++p.paychecks;
+  p.salary_wages += v(P::salary) + v(P::regular_pay);
+  p.overtime_wages += v(P::overtime_pay);
+  p.piece_wages += v(P::piece_pay);
+  p.regular_hours += v(P::regular_hours);
+  p.overtime_hours += v(P::overtime_hours);
+  p.tips += v(P::tips);
+  p.earnings1 += v(P::other_earnings1);
+  p.earnings2 += v(P::other_earnings2);
+  p.total_pay += v(P::gross_pay);
+  p.fringe += v(P::fringe_benefits);
+  p.eic += v(P::advance_eic);
+  p.federal_tax += v(P::federal_tax);
+  p.fica += v(P::social_security_withheld) + v(P::medicare_withheld);
+  p.state_tax += v(P::state_tax);
+  p.local_tax += v(P::local_tax);
+  p.sdi += v(P::employee_sdi);
+  p.employee_ui += v(P::employee_ui);
+  p.taxes_withheld += v(P::total_taxes);
+  p.federal_liability += liability;
+  const SingleField deductions[] = {P::deduction1, P::deduction2, P::deduction3,
+                                    P::deduction4, P::deduction5, P::deduction6};
+  for (std::size_t i = 0; i < 6; ++i) p.deductions[i] += v(deductions[i]);
+  p.advance_wages += v(P::advance_wages) + v(P::advance_tips);
+  p.cafeteria_plan += v(P::cafeteria_plan);
+  p.k401_plan += v(P::k401_plan);
+  p.non_taxable += v(P::non_taxable_pay);
+  p.net_pay += v(P::net_pay);
+  period_pay_[e] += pay;
+}
+
+PeriodFigures PeriodTotalsBuilder::finish(const DepositTables& deposits) {
+  using tax::wage_under_base;
+  PeriodAmounts& p = f_.period;
+  QuarterAmounts& qa = f_.quarters;
+  const double ui_rate = rates_.ui_rate / 100;
+  const double sdi_rate = rates_.sdi_employer_rate / 100;
+  // Employees whose paychecks carry no employee number (entry 0) have no
+  // bases to be measured against.
+  for (std::size_t e = 1; e < employees_.size(); ++e) {
+    const EmployeeTaxFlags& flags = employees_[e];
+    std::array<double, 5> cum{};
+    for (std::size_t q = 1; q <= 4; ++q) cum[q] = cum[q - 1] + quarter_pay_[e][q];
+    const double through = cum[4];
+    const double prior = through - period_pay_[e];
+    if (flags.ui_and_sdi()) {
+      p.ui_taxable += wage_under_base(prior, through, rates_.ui_wage_base);
+      p.sdi_taxable += wage_under_base(prior, through, rates_.sdi_employer_wage_base);
+      f_.through.sdi_taxable += wage_under_base(0, through, rates_.sdi_employer_wage_base);
+      for (std::size_t q = 1; q <= 4; ++q) {
+        qa.ui[q] +=
+            btrt::round_cents(wage_under_base(cum[q - 1], cum[q], rates_.ui_wage_base) * ui_rate);
+        if (!rates_.sdi_per_hour)
+          qa.sdi[q] += btrt::round_cents(
+              wage_under_base(cum[q - 1], cum[q], rates_.sdi_employer_wage_base) * sdi_rate);
+      }
+    }
+    if (flags.futa()) {
+      p.futa_taxable += wage_under_base(prior, through, tax::futa_wage_base);
+      for (std::size_t q = 1; q <= 4; ++q)
+        qa.futa_wages[q] += wage_under_base(cum[q - 1], cum[q], tax::futa_wage_base);
+    }
+  }
+  // In Washington the employer's SDI is an amount per hour worked.
+  if (rates_.sdi_per_hour)
+    for (std::size_t q = 1; q <= 4; ++q)
+      qa.sdi[q] += btrt::round_cents(qa.hours[q] * rates_.sdi_employer_rate);
+  f_.deposits = merged_deposit_tables(deposits);
+  return f_;
+}
+
+DepositTables merged_deposit_tables(DepositTables t) {
+  using namespace deposit_kind;
+  auto merge = [&t](int into, int from) {
+    t.kind_totals[into] += t.kind_totals[from];
+    for (std::size_t q = 1; q <= 4; ++q) t.by_quarter[into][q] += t.by_quarter[from][q];
+  };
+  merge(state, state_b);
+  merge(local, local_b);
+  return t;
+}
+
+std::vector<EmployeeTaxFlags> read_employee_flags(const std::string& employee_path) {
+  std::vector<EmployeeTaxFlags> flags(1);
+  if (!btrt::file_exists(employee_path)) return flags;
+  auto file = EmployeeFile::open(employee_path, btrt::File::Mode::read_only);
+  const std::int64_t n = file.count();
+  flags.reserve(static_cast<std::size_t>(n) + 1);
+  file.scan(1, n, [&](std::int64_t, const EmployeeRecord& r) {
+    EmployeeTaxFlags f;
+    f.fica_exempt = r.view(EmployeeRecord::fica_exemption) == "1";
+    f.unemployment_code = static_cast<char>(r.bytes[EmployeeRecord::unemployment_code.offset]);
+    flags.push_back(f);
+    return true;
+  });
+  return flags;
+}
+
+std::optional<PeriodFigures> compute_period_figures(
+    const SharedBlock& b, const std::string& date, const std::function<bool()>& stop,
+    const std::function<void()>& on_paycheck_of_date) {
+  std::vector<EmployeeTaxFlags> flags = read_employee_flags(b.employee_file_name);
+  const auto employees = static_cast<std::int64_t>(flags.size()) - 1;
+  PeriodTotalsBuilder builder(date, std::move(flags), PeriodRates::of(b));
+  PassScope scope(Period::up_to(date), employees);
+  scope.no_employee = true;
+  scope.stop = stop;
+  bool told = false;
+  const bool whole =
+      period_pass(b.payroll_file_name, scope, [&](std::int64_t, const PayrollRecord& r) {
+        builder.add(r);
+        if (!told && builder.period().paychecks > 0) {
+          told = true;
+          if (on_paycheck_of_date) on_paycheck_of_date();
+        }
+      });
+  if (!whole) return std::nullopt;
+  return builder.finish(read_deposit_tables(b.deposit_file_name));
+}
+
+DepositRequirements deposit_requirements(const PeriodFigures& f, const PeriodRates& rates) {
+  const PeriodAmounts& p = f.period;
+  DepositRequirements d;
+  d.net_taxable_pay = p.net_pay;
+  d.non_taxable = p.non_taxable;
+  d.federal_liability = p.federal_liability;
+  d.state_tax = p.state_tax;
+  d.local_tax = p.local_tax;
+  d.employer_sdi =
+      rates.sdi_per_hour
+          ? btrt::round_cents((p.regular_hours + p.overtime_hours) * rates.sdi_employer_rate)
+          : btrt::round_cents(p.sdi_taxable * rates.sdi_employer_rate / 100);
+  d.employee_sdi = p.sdi;
+  // A period that paid out (almost) nothing owes no unemployment taxes on it.
+  if (p.net_pay >= 1.00) {
+    d.employer_ui = btrt::round_cents(p.ui_taxable * rates.ui_rate / 100);
+    d.futa = btrt::round_cents(p.futa_taxable * tax::futa_rate);
+  }
+  d.employee_ui = p.employee_ui;
+  d.deductions = p.total_deductions() - p.advance_wages;
+  return d;
+}
+
+double DepositRequirements::required() const {
+  return net_taxable_pay + non_taxable + federal_liability + state_tax + local_tax + employer_sdi +
+         employee_sdi + employer_ui + employee_ui + futa + deductions;
+}
+
+}  // namespace bt::btrp
