@@ -19,6 +19,7 @@
 #include "shared/company_record.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
+#include "shared/period_pass.h"
 #include "shared/report_channel.h"
 
 namespace bt::btck {
@@ -104,7 +105,6 @@ class Run {
     employees_ = EmployeeFile::open(b_.employee_file_name);
     payroll_ = PayrollFile::open(b_.payroll_file_name);
     employee_count_ = employees_.count();
-    record_count_ = payroll_.count();
     old_last_ = b_.last_check_number;
     try {
       if (!year_to_date_pass()) {
@@ -135,14 +135,6 @@ class Run {
   }
 
  private:
-  bool of_an_employee(const PayrollRecord& p) const {
-    const int e = p.get(P::employee_record_number);
-    return e >= 1 && e <= employee_count_;
-  }
-  bool of_the_run(const PayrollRecord& p) const {
-    return p.view(P::check_date) == s_.payroll_date && of_an_employee(p);
-  }
-
   // A run's message in the alert colour at row 3, until a key.
   void say(const std::string& text) {
     btrt::text_at(ui_, text, 3, 1, ui_.colours.alert_colour);
@@ -160,10 +152,11 @@ class Run {
   bool year_to_date_pass() {
     ytd_.assign(static_cast<std::size_t>(employee_count_ + 1), YearToDate{});
     journal_.payroll_date = s_.payroll_date;
-    return payroll_.scan(1, record_count_, [&](std::int64_t n, const PayrollRecord& p) {
-      if (p.view(P::check_date) <= s_.payroll_date && !p.is_deleted() && of_an_employee(p))
-        ytd_[static_cast<std::size_t>(p.get(P::employee_record_number))].add(p);
-      if (of_the_run(p)) {
+    PassScope scope{Period::up_to(s_.payroll_date), employee_count_};
+    scope.stop = [&] { return escape_typed(ui_); };
+    return period_pass(payroll_, scope, [&](std::int64_t n, const PayrollRecord& p) {
+      ytd_[static_cast<std::size_t>(p.get(P::employee_record_number))].add(p);
+      if (p.view(P::check_date) == s_.payroll_date) {
         CheckRunJournal::Paycheck c;
         c.record = n;
         c.employee = p.get(P::employee_record_number);
@@ -171,7 +164,6 @@ class Run {
         std::copy_n(p.bytes.begin() + P::check_number.offset, 4, c.number.begin());
         journal_.paychecks.push_back(c);
       }
-      return !escape_typed(ui_);
     });
   }
 
@@ -191,8 +183,8 @@ class Run {
     ScreenLog log(ui_);
     float next = s_.next_number;
     std::size_t k = 0;
-    payroll_.scan(1, record_count_, [&](std::int64_t n, const PayrollRecord& stored) {
-      if (!of_the_run(stored)) return true;
+    const PassScope of_the_date{Period::on(s_.payroll_date), employee_count_};
+    period_pass(payroll_, of_the_date, [&](std::int64_t n, const PayrollRecord& stored) {
       // Only a paycheck the journal holds may be marked.
       while (k < journal_.paychecks.size() && journal_.paychecks[k].record < n) ++k;
       if (k == journal_.paychecks.size() || journal_.paychecks[k].record != n) return true;
@@ -349,7 +341,6 @@ class Run {
   EmployeeFile employees_;
   PayrollFile payroll_;
   std::int64_t employee_count_ = 0;
-  std::int64_t record_count_ = 0;
   std::vector<YearToDate> ytd_;
   CheckRunJournal journal_;
   bool journal_written_ = false;
