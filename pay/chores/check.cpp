@@ -23,6 +23,7 @@
 #include "shared/deposit_record.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
+#include "shared/period_pass.h"
 
 namespace bt::pay {
 namespace {
@@ -111,13 +112,22 @@ class Checker {
                 std::to_string(R::size) + "-byte records (" + std::to_string(fc.length / R::size) +
                 " records and " + std::to_string(fc.length % R::size) + " bytes over; counted as " +
                 std::to_string(fc.records) + ")");
-      scan_records<R>(
-          f, 1, fc.records,
-          [&](std::int64_t n, const R& r) {
-            each_record(n, r);
-            return true;
-          },
-          chunk_records);
+      if constexpr (std::is_same_v<R, P>) {
+        // The payroll file through the period pass, asked for every record:
+        // the check counts the deleted ones and names those of no employee.
+        PassScope every;
+        every.deleted = every.no_employee = true;
+        every.chunk_records = chunk_records;
+        period_pass(f, every, each_record);
+      } else {
+        scan_records<R>(
+            f, 1, fc.records,
+            [&](std::int64_t n, const R& r) {
+              each_record(n, r);
+              return true;
+            },
+            chunk_records);
+      }
     } catch (const btrt::RunError& e) {
       report_.unreadable.push_back(fc.name + ": " + e.what());
       report_.files.push_back(fc);
