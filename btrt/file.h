@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,19 @@ enum class FileOp { open, read, write, length, sync, rename, remove };
 // done and returns the errno to fail it with, or 0 to let it run.
 using FaultHook = std::function<int(FileOp, const std::string& path)>;
 void set_fault_hook(FaultHook hook);
+
+// A test or fuzzer can keep every file in memory instead: while it is on,
+// the functions below work on a table of paths and their bytes (no folders,
+// no permissions, no disk), with the same semantics as on disk, including a
+// removed or renamed file that stays readable through a File still open on
+// it. Turning it on or off starts with an empty table. Not for the programs.
+namespace memory_files {
+void use(bool on);
+bool in_use() noexcept;
+void put(const std::string& path, std::span<const std::uint8_t> bytes);
+// The bytes of a file, or nullptr when there is none.
+const std::vector<std::uint8_t>* find(const std::string& path) noexcept;
+}  // namespace memory_files
 
 class File {
  public:
@@ -34,7 +48,7 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  bool is_open() const noexcept { return fd_ >= 0; }
+  bool is_open() const noexcept { return fd_ >= 0 || memory_; }
   const std::string& path() const noexcept { return path_; }
 
   // Reads up to out.size() bytes; fewer at the end of the file.
@@ -48,8 +62,19 @@ class File {
  private:
   int fd_ = -1;
   std::string path_;
+  // The file's bytes when files are kept in memory.
+  std::shared_ptr<std::vector<std::uint8_t>> memory_;
+  bool writable_ = false;
 };
 
+// What is at a path (following links), in one look.
+struct PathInfo {
+  bool exists = false;
+  bool regular = false;
+  std::uint64_t size = 0;  // of a regular file
+};
+PathInfo path_info(const std::string& path) noexcept;
+// A regular file is at path.
 bool file_exists(const std::string& path) noexcept;
 void rename_file(const std::string& from, const std::string& to);
 void remove_file(const std::string& path);

@@ -1,18 +1,14 @@
 // Fuzz target: the record decoders of the four data files. The first byte
 // picks the file (employee, payroll, company setup, tax deposit) and a
-// parameter; the rest is the whole file, written to a scratch directory and
-// read back through the same readers the programs use. Every field of every
-// record is decoded, and what the readers promise is checked: a stored NaN
-// or infinite single reads as 0, digits read as 0 to 9, record counts round
-// to the nearest record, a deleted record is recognised, and the update of
-// company record 4 changes its two fields and nothing else.
-#include <unistd.h>
-
+// parameter; the rest is the whole file, given to the file layer (kept in
+// memory) and read back through the same readers the programs use. Every
+// field of every record is decoded, and what the readers promise is checked:
+// a stored NaN or infinite single reads as 0, digits read as 0 to 9, record
+// counts round to the nearest record, a deleted record is recognised, and
+// the update of company record 4 changes its two fields and nothing else.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,36 +26,19 @@ void require(bool ok) {
   if (!ok) std::abort();
 }
 
-// One scratch directory per run, removed when the fuzzer exits.
-const std::string& scratch_dir() {
-  static const std::string dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/bt_fuzz_records.XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) std::abort();
-    return std::string(buf.data());
-  }();
-  static const bool cleanup = [] {
-    // Registered after dir is built, so it runs before dir is destroyed.
-    return std::atexit([] { std::filesystem::remove_all(dir); }) == 0;
-  }();
-  (void)cleanup;
-  return dir;
-}
-
+// The files are kept in memory by the file layer: the same readers and
+// writers run, with no disk under them.
 std::string write_file(const std::string& name, const std::uint8_t* data, std::size_t size) {
-  const std::string path = scratch_dir() + "/" + name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  out.close();
-  require(!out.fail());
+  btrt::memory_files::use(true);
+  const std::string path = "/fuzz/" + name;
+  btrt::memory_files::put(path, {data, size});
   return path;
 }
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto* bytes = btrt::memory_files::find(path);
+  require(bytes != nullptr);
+  return *bytes;
 }
 
 // Every text, single and integer field the record type names.

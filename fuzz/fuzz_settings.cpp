@@ -1,18 +1,14 @@
-// Fuzz target: the company settings reader. Each input is written as
-// company.toml into a scratch company directory and read by load_settings,
+// Fuzz target: the company settings reader. Each input is company.toml of a
+// company folder that the file layer keeps in memory, read by load_settings
 // exactly as PAY reads it. A file is either refused with a SettingsError
 // that names it, or it gives a block whose values all lie in the ranges the
 // reader promises, and which the block file keeps unchanged.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
+#include "btrt/file.h"
 #include "pay/settings.h"
 #include "shared/block_store.h"
 
@@ -20,23 +16,6 @@ namespace {
 
 void require(bool ok) {
   if (!ok) std::abort();
-}
-
-const std::string& company_dir() {
-  static const std::string dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/bt_fuzz_settings.XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) std::abort();
-    return std::string(buf.data());
-  }();
-  static const bool cleanup = [] {
-    // Registered after dir is built, so it runs before dir is destroyed.
-    return std::atexit([] { std::filesystem::remove_all(dir); }) == 0;
-  }();
-  (void)cleanup;
-  return dir;
 }
 
 bool printable(const std::string& s) {
@@ -78,13 +57,11 @@ void check_block(const bt::SharedBlock& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& dir = company_dir();
+  // The company folder is kept in memory by the file layer.
+  btrt::memory_files::use(true);
+  const std::string dir = "/fuzz-company";
   const std::string path = dir + "/" + bt::pay::settings_file_name;
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    require(!out.fail());
-  }
+  btrt::memory_files::put(path, {data, size});
   try {
     check_block(bt::pay::load_settings(dir, [] { return std::time_t{663897600}; }));
   } catch (const bt::pay::SettingsError& e) {

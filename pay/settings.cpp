@@ -268,10 +268,10 @@ std::string absolute_dir(const std::string& dir) {
 }
 
 std::string read_settings_text(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) throw SettingsError(path + ": file not found");
-  if (!std::filesystem::is_regular_file(path, ec)) throw SettingsError(path + ": not a file");
-  if (std::filesystem::file_size(path, ec) > largest_settings_file)
+  const btrt::PathInfo info = btrt::path_info(path);
+  if (!info.exists) throw SettingsError(path + ": file not found");
+  if (!info.regular) throw SettingsError(path + ": not a file");
+  if (info.size > largest_settings_file)
     throw SettingsError(path + ": file too large for a settings file");
   try {
     auto bytes = btrt::read_whole_file(path);

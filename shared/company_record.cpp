@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "btrt/file.h"
@@ -20,8 +19,7 @@ CompanyHead read_company_head(const std::string& path) {
   CompanyHead head;
   // Reading needs no write access (a read-only disk) and creates nothing:
   // a missing file reads as zeros, as an empty one does.
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return head;
+  if (!btrt::path_info(path).exists) return head;
   btrt::File f = btrt::File::open(path, btrt::File::Mode::read_only);
   f.read_at(head_offset, head.bytes);
   return head;

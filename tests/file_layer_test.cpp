@@ -1,0 +1,151 @@
+// The file layer kept in memory behaves as it does on disk: the same steps
+// run against a real folder and against the in-memory table must give the
+// same answers, the same errors and the same bytes.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "btrt/cp437.h"
+#include "btrt/file.h"
+#include "btrt/run_error.h"
+#include "test_util.h"
+
+namespace btrt {
+namespace {
+
+std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// The error number a step fails with, or 0 when it runs.
+template <typename Fn>
+int error_of(Fn fn) {
+  try {
+    fn();
+    return 0;
+  } catch (const RunError& e) {
+    return e.number();
+  }
+}
+
+class FileLayer : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    memory_files::use(GetParam());
+    base_ = GetParam() ? "/in-memory" : dir_.path();
+  }
+  void TearDown() override {
+    set_fault_hook(nullptr);
+    memory_files::use(false);
+  }
+  std::string path(const std::string& name) const { return base_ + "/" + name; }
+
+  bt::test::TempDir dir_;
+  std::string base_;
+};
+
+TEST_P(FileLayer, OpenReadWriteAndLength) {
+  const int missing = error_number_for_errno(ENOENT);
+  EXPECT_EQ(error_of([&] { File::open(path("A.DAT"), File::Mode::read_only); }), missing);
+  EXPECT_EQ(error_of([&] { File::open(path("A.DAT"), File::Mode::read_write); }), missing);
+  EXPECT_FALSE(path_info(path("A.DAT")).exists);
+
+  File f = File::open(path("A.DAT"), File::Mode::create);
+  EXPECT_TRUE(f.is_open());
+  EXPECT_EQ(f.length(), 0u);
+  f.write_at(4, bytes("abc"));  // past the end: the gap reads as zeros
+  EXPECT_EQ(f.length(), 7u);
+  std::vector<std::uint8_t> out(10, 0xFF);
+  EXPECT_EQ(f.read_at(0, out), 7u);
+  EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 7),
+            (std::vector<std::uint8_t>{0, 0, 0, 0, 'a', 'b', 'c'}));
+  EXPECT_EQ(f.read_at(7, out), 0u);
+  EXPECT_EQ(f.read_at(100, out), 0u);
+  f.write_at(5, bytes("XY"));  // inside: overwrites, keeps the length
+  EXPECT_EQ(f.length(), 7u);
+  f.sync();
+  f.close();
+  EXPECT_FALSE(f.is_open());
+
+  const PathInfo info = path_info(path("A.DAT"));
+  EXPECT_TRUE(info.exists && info.regular);
+  EXPECT_EQ(info.size, 7u);
+  EXPECT_TRUE(file_exists(path("A.DAT")));
+  EXPECT_EQ(read_whole_file(path("A.DAT")), (std::vector<std::uint8_t>{0, 0, 0, 0, 'a', 'X', 'Y'}));
+
+  // A file opened for reading takes no write.
+  File r = File::open(path("A.DAT"), File::Mode::read_only);
+  EXPECT_NE(error_of([&] { r.write_at(0, bytes("z")); }), 0);
+  EXPECT_EQ(read_whole_file(path("A.DAT"))[0], 0);
+}
+
+TEST_P(FileLayer, RenameRemoveAndAtomicWrite) {
+  write_file_atomic(path("A.DAT"), bytes("old"));
+  File open_on_old = File::open(path("A.DAT"), File::Mode::read_only);
+
+  write_file_atomic(path("A.DAT"), bytes("newer"));
+  EXPECT_EQ(read_whole_file(path("A.DAT")), bytes("newer"));
+  EXPECT_FALSE(path_info(path("A.DAT.tmp")).exists);
+  // A File open on the replaced file still reads what it opened.
+  std::vector<std::uint8_t> out(8);
+  EXPECT_EQ(open_on_old.read_at(0, out), 3u);
+
+  rename_file(path("A.DAT"), path("B.DAT"));
+  EXPECT_FALSE(file_exists(path("A.DAT")));
+  EXPECT_EQ(read_whole_file(path("B.DAT")), bytes("newer"));
+  const int missing = error_number_for_errno(ENOENT);
+  EXPECT_EQ(error_of([&] { rename_file(path("A.DAT"), path("C.DAT")); }), missing);
+
+  File open_on_b = File::open(path("B.DAT"), File::Mode::read_write);
+  remove_file(path("B.DAT"));
+  EXPECT_FALSE(path_info(path("B.DAT")).exists);
+  EXPECT_EQ(open_on_b.read_at(0, out), 5u);  // removed, still readable while open
+  EXPECT_EQ(error_of([&] { remove_file(path("B.DAT")); }), missing);
+  EXPECT_EQ(error_of([&] { read_whole_file(path("B.DAT")); }), missing);
+}
+
+TEST_P(FileLayer, InjectedFaultsComeFirst) {
+  write_file_atomic(path("A.DAT"), bytes("kept"));
+  set_fault_hook([](FileOp op, const std::string&) { return op == FileOp::rename ? ENOSPC : 0; });
+  EXPECT_EQ(error_of([&] { write_file_atomic(path("A.DAT"), bytes("lost")); }),
+            error_number_for_errno(ENOSPC));
+  set_fault_hook(nullptr);
+  EXPECT_EQ(read_whole_file(path("A.DAT")), bytes("kept"));
+  EXPECT_FALSE(path_info(path("A.DAT.tmp")).exists);
+}
+
+INSTANTIATE_TEST_SUITE_P(DiskAndMemory, FileLayer, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "memory" : "disk"; });
+
+TEST(FileLayerMemory, PutAndFindAreTheTable) {
+  memory_files::use(true);
+  EXPECT_TRUE(memory_files::in_use());
+  memory_files::put("/x/EMPLOYEE.DAT", bytes("abc"));
+  EXPECT_EQ(read_whole_file("/x/EMPLOYEE.DAT"), bytes("abc"));
+  {
+    File f = File::open("/x/EMPLOYEE.DAT", File::Mode::read_write);
+    f.write_at(1, bytes("Z"));
+  }
+  ASSERT_NE(memory_files::find("/x/EMPLOYEE.DAT"), nullptr);
+  EXPECT_EQ(*memory_files::find("/x/EMPLOYEE.DAT"), bytes("aZc"));
+  memory_files::use(true);  // starts again empty
+  EXPECT_EQ(memory_files::find("/x/EMPLOYEE.DAT"), nullptr);
+  memory_files::use(false);
+  EXPECT_FALSE(path_info("/x/EMPLOYEE.DAT").exists);  // nothing reached the disk
+}
+
+TEST(Cp437, EveryGlyphComesBackToItsByte) {
+  for (int c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    const char32_t cp = cp437_to_unicode(static_cast<unsigned char>(c));
+    const unsigned char back = unicode_to_cp437(cp);
+    // Byte 0 and the space share a glyph; the space is what comes back.
+    EXPECT_EQ(back, c == 0 ? 32 : c);
+  }
+  for (char32_t unknown : {char32_t{0x80}, char32_t{0x4E00}, char32_t{0x10FFFF}})
+    EXPECT_EQ(unicode_to_cp437(unknown), '?');
+}
+
+}  // namespace
+}  // namespace btrt
