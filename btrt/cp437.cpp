@@ -1,6 +1,7 @@
 // Code page 437 <-> Unicode.
 #include "btrt/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace btrt {
@@ -54,12 +55,37 @@ std::string cp437_to_utf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+struct Reverse {
+  char32_t cp;
+  unsigned char c;
+};
+
+// Every byte but the space by its code point, and the lowest byte first
+// where two share one: a binary search per typed character, not a walk
+// through the code page.
+const std::array<Reverse, 255>& reverse_table() noexcept {
+  static const std::array<Reverse, 255> table = [] {
+    std::array<Reverse, 255> t{};
+    std::size_t n = 0;
+    for (int c = 0; c < 256; ++c)
+      if (c != 32) t[n++] = {cp437_to_unicode(static_cast<unsigned char>(c)),
+                             static_cast<unsigned char>(c)};
+    std::sort(t.begin(), t.end(),
+              [](Reverse a, Reverse b) { return a.cp != b.cp ? a.cp < b.cp : a.c < b.c; });
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 unsigned char unicode_to_cp437(char32_t cp) noexcept {
   if (cp >= 32 && cp < 127) return static_cast<unsigned char>(cp);
-  for (int c = 0; c < 256; ++c)
-    if (c != 32 && cp437_to_unicode(static_cast<unsigned char>(c)) == cp)
-      return static_cast<unsigned char>(c);
-  return '?';
+  const auto& t = reverse_table();
+  auto it = std::lower_bound(t.begin(), t.end(), cp, [](Reverse r, char32_t v) { return r.cp < v; });
+  return it != t.end() && it->cp == cp ? it->c : '?';
 }
 
 }  // namespace btrt
