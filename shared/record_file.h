@@ -28,7 +28,11 @@ bool scan_records(btrt::File& file, std::int64_t first, std::int64_t last, Visit
                   std::size_t chunk_records = 4096) {
   static_assert(sizeof(R) == R::size, "a record type holds only its bytes");
   if (first < 1) first = 1;
-  std::vector<R> chunk(std::max<std::size_t>(chunk_records, 1));
+  if (last < first) return true;
+  // No bigger than the records asked for: a small file is not read into a
+  // buffer made for a large one.
+  std::vector<R> chunk(static_cast<std::size_t>(std::min<std::int64_t>(
+      last - first + 1, static_cast<std::int64_t>(std::max<std::size_t>(chunk_records, 1)))));
   const R blank = R::blank();
   for (std::int64_t at = first; at <= last;) {
     const auto want = static_cast<std::size_t>(
