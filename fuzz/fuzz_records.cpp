@@ -123,13 +123,21 @@ void company(const std::uint8_t* data, std::size_t size, std::uint8_t param) {
     else
       h.set(bt::CompanyHead::last_check_date, "01/15/1991");
   });
+  // A file shorter than four records is padded with blank records; a last
+  // check number it did not hold whole starts at 0.
   const auto after = read_file(path);
   constexpr std::size_t at = 3 * bt::CompanyHead::record_length;
-  require(after.size() == std::max<std::size_t>(size, at + bt::CompanyHead::size));
+  constexpr std::size_t whole = bt::CompanyHead::record_number * bt::CompanyHead::record_length;
+  require(after.size() == std::max<std::size_t>(size, whole));
+  const bool number_held = size >= at + 9;
   for (std::size_t i = 0; i < after.size(); ++i) {
-    const bool owned = number ? (i >= at + 5 && i < at + 9) : (i >= at + 11 && i < at + 21);
+    const bool in_number = i >= at + 5 && i < at + 9;
+    const bool owned = number ? in_number : (i >= at + 11 && i < at + 21);
     if (owned) continue;
-    require(after[i] == (i < size ? data[i] : 0));
+    if (in_number && !number_held)
+      require(after[i] == 0);
+    else
+      require(after[i] == (i < size ? data[i] : ' '));
   }
   const auto reread = bt::read_company_head(path);
   if (number)
