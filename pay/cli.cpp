@@ -80,8 +80,17 @@ int guarded(std::ostream& err, const std::function<int()>& work) {
 // and first clears what an interrupted write of an earlier run left there.
 CompanyLock hold_company(const CompanyFiles& files) {
   CompanyLock lock = CompanyLock::take(files.dir);
-  remove_stale_temporaries(files.dir, {files.employee, files.payroll, files.company, files.deposit,
-                                       files.dir + "/" + block_file_name});
+  std::vector<std::string> names = {files.employee, files.payroll, files.company, files.deposit,
+                                    files.dir + "/" + block_file_name};
+  // An import through a link writes its temporary beside the link's target.
+  for (const std::string* linked : {&files.employee, &files.deposit}) {
+    try {
+      if (std::string target = written_path(*linked); target != *linked) names.push_back(target);
+    } catch (const ChoreRefused&) {
+      // A loop of links: the chore itself says so.
+    }
+  }
+  remove_stale_temporaries(files.dir, names);
   return lock;
 }
 

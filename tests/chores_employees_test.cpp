@@ -329,6 +329,10 @@ TEST_F(EmployeesTest, AnImportWritesThroughASymbolicLinkAndKeepsIt) {
   EXPECT_EQ(record(2).get(E::last_name), padded("Delgado-Ruiz", 25));
   EXPECT_EQ(fs::file_size(elsewhere + "/STAFF.DAT"), 12 * E::size);
   EXPECT_FALSE(fs::exists(elsewhere + "/STAFF.DAT.tmp"));
+  // What an interrupted import left there goes with the next chore.
+  write_text(elsewhere + "/STAFF.DAT.tmp", "every SSN");
+  EXPECT_EQ(run_pay({"export-employees", dir, tmp.file("x.csv")}).status, exit_ok);
+  EXPECT_FALSE(fs::exists(elsewhere + "/STAFF.DAT.tmp"));
 
   // An export into a link writes the file it leads to.
   fs::create_symlink(elsewhere + "/staff.csv", tmp.file("out.csv"));
