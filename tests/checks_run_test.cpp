@@ -17,13 +17,13 @@
 #include "btrt/util.h"
 #include "btrt/virtual_terminal.h"
 #include "checks/btck.h"
+#include "page_kit.h"
 #include "pay/chores/check.h"
 #include "screen_test_util.h"
 #include "shared/company_record.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
 #include "shared/report_channel.h"
-#include "page_kit.h"
 #include "test_util.h"
 
 namespace bt::btck {
@@ -513,6 +513,18 @@ TEST(CheckRun, ADamagedLastCheckNumberIsNeverUsed) {
       head.set(CompanyHead::last_check_number, c.stored);
     });
     h.block.last_check_number = c.in_block;
+    // pay check names it.
+    test::write_bytes(h.dir.file("DEPOSIT.DAT"), {});
+    const pay::CompanyFiles files{h.dir.path(), h.block.employee_file_name,
+                                  h.block.payroll_file_name, h.block.company_file_name,
+                                  h.dir.file("DEPOSIT.DAT")};
+    const auto kind = static_cast<std::size_t>(pay::Finding::bad_check_number);
+    auto report = pay::check_company(files);
+    ASSERT_EQ(report.listed[kind].size(), 1u) << c.shown;
+    EXPECT_NE(report.listed[kind][0].find("record 4: last check number"), std::string::npos);
+    EXPECT_NE(report.listed[kind][0].find(" is not a whole number from 0 to 99999"),
+              std::string::npos)
+        << report.listed[kind][0];
     // F10 with the field empty is refused; a number typed runs from it.
     h.run("8{F10}2001{F10}{Esc}");
     const std::string why = std::string("Last check number ") + c.shown +
@@ -524,6 +536,7 @@ TEST(CheckRun, ADamagedLastCheckNumberIsNeverUsed) {
     EXPECT_EQ(h.term.seen[2].rows[23].substr(0, why.size()), why);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(h.record(dated[k]).get(P::check_number), 2001 + k);
     EXPECT_EQ(h.company_last_number(), 2003) << c.shown;
+    EXPECT_TRUE(pay::check_company(files).listed[kind].empty()) << c.shown;
   }
 }
 

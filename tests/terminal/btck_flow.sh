@@ -36,7 +36,8 @@ keys W;   wait_for "Write Checks / Check Stubs Menu"; wait_for "Last check numbe
 # mark without a run prints nothing.
 keys 8;   wait_for "W.0.1"
 keys Up Y Enter; wait_for "Press any key to continue."
-keys Escape; sleep 0.3; keys Escape; wait_for "Last check number:  1000"
+keys Escape; wait_gone "Press any key to continue."
+keys Escape; wait_for "Last check number:  1000"
 keys 8;   wait_for "W.0.1"; wait_for "Beginning Check Number: 1001"
 keys F10; wait_for "Last check number:  1003"
 wait_for "3 checks, 1001-1003, printed to print/job-"
