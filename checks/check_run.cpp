@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "btrt/keys.h"
-#include "btrt/run_error.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
 #include "checks/amount_words.h"
@@ -71,12 +70,6 @@ void blank_low_names(SharedBlock& b) {
     if (*name < "A") *name = "  ";
 }
 
-ReportChannel& channel_of(Context& ctx) {
-  if (!ctx.report_channel)
-    throw btrt::RunError(btrt::err::bad_file_number, "report channel: not set up");
-  return *ctx.report_channel;
-}
-
 // Where a job went, for the run's result line: the job file inside the
 // company directory by its name there.
 std::string place_of(const SharedBlock& b, const std::string& job) {
@@ -94,7 +87,7 @@ class Run {
   Run(Context& ctx, PrintFormat format, const RunSettings& s, bool alignment_printed)
       : b_(ctx.block),
         ui_(ctx.ui),
-        channel_(channel_of(ctx)),
+        channel_(report_channel_of(ctx)),
         format_(format),
         s_(s),
         alignment_printed_(alignment_printed),

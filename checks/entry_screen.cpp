@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "btrt/keys.h"
-#include "btrt/run_error.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
 #include "shared/report_channel.h"
@@ -124,12 +123,11 @@ void alignment_test(Context& ctx, bool& alignment_printed) {
     return;
   }
   draw_box();
-  if (!ctx.report_channel)
-    throw btrt::RunError(btrt::err::bad_file_number, "report channel: not set up");
+  ReportChannel& channel = report_channel_of(ctx);
   btrt::start_printing(ui, 24, 1);
   // The mark opens the run's job: it prints with the checks, as their
   // first line.
-  ctx.report_channel->line("X");
+  channel.line("X");
   alignment_printed = true;
   btrt::text_at(ui, "Alignment test printed", 19, 15, c.message_colour);
 }
