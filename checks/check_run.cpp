@@ -272,9 +272,12 @@ class Run {
     write_check_run_journal(journal_path_, journal_);
     // The job's file is the run's commit: from here on it is finished.
     channel_.close();
+    committed_ = true;
     if (journal_.job.empty()) {
+      CheckRunJournal sent = journal_;
+      sent.sent = true;
+      write_check_run_journal(journal_path_, sent);
       journal_.sent = true;
-      write_check_run_journal(journal_path_, journal_);
     }
     update_company_head(b_.company_file_name, [&](CompanyHead& h) {
       h.set(CompanyHead::last_check_number, b_.last_check_number);
@@ -316,11 +319,20 @@ class Run {
       b_.last_check_number = old_last_;
       return;
     }
+    // A printer without a job file took the job, but the journal could not
+    // say so: once more, or the mend would undo checks that are printed.
+    if (committed_ && journal_.job.empty() && !journal_.sent) {
+      journal_.sent = true;
+      try {
+        write_check_run_journal(journal_path_, journal_);
+      } catch (...) {
+      }
+    }
     try {
       Mended m = mend_check_run(b_.payroll_file_name, b_.company_file_name);
       if (m.kind == Mended::Kind::undone) b_.last_check_number = old_last_;
     } catch (...) {
-      b_.last_check_number = old_last_;
+      if (!committed_) b_.last_check_number = old_last_;
     }
   }
 
@@ -337,6 +349,7 @@ class Run {
   std::vector<YearToDate> ytd_;
   CheckRunJournal journal_;
   bool journal_written_ = false;
+  bool committed_ = false;  // the job is printed
   float old_last_ = 0;
   bool stopped_ = false;
   int printed_ = 0;

@@ -5,6 +5,7 @@
 // printer; the journal's own damage.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -290,6 +291,32 @@ TEST(CheckRunMend, AFailingPrinterUndoesTheRun) {
   got.erase("error.log");  // the error's own record
   EXPECT_TRUE(got == before);
   EXPECT_EQ(p.b.last_check_number, 1000);
+}
+
+TEST(CheckRunMend, APrinterCommandThatTookTheJobKeepsTheRunThoughTheJournalFailedOnce) {
+  TempDir clean, d;
+  make_company(clean.path());
+  make_company(d.path());
+  Btck(clean.path(), Btck::Device::memory).run("8{F10}{Esc}");
+  Btck p(d.path(), Btck::Device::memory);
+  auto* memory = dynamic_cast<btrt::MemoryPrinter*>(p.printer.get());
+  bool failed = false;
+  // The journal's "sent" fails: the job is out, the disk said no once.
+  btrt::set_fault_hook([&](btrt::FileOp op, const std::string& path) {
+    if (op != btrt::FileOp::rename || !path.ends_with("CHECKRUN.JNL.tmp") ||
+        memory->jobs.size() != 1 || failed)
+      return 0;
+    failed = true;
+    return EIO;
+  });
+  Ran r = p.run("8{F10}{Esc}");
+  btrt::set_fault_hook({});
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(r.errors, std::vector<int>{57});
+  EXPECT_EQ(bytes_of(d.file("PAYROLL.DAT")), bytes_of(clean.file("PAYROLL.DAT")));
+  EXPECT_EQ(read_company_head(d.file("COMPANY.DAT")).get(CompanyHead::last_check_number), 1003);
+  EXPECT_FALSE(fs::exists(d.file("CHECKRUN.JNL")));
+  EXPECT_EQ(p.b.last_check_number, 1003);
 }
 
 TEST(CheckRunMend, ADamagedJournalIsNamedAndKeptAndNoRunTakesItsPlace) {
