@@ -398,9 +398,9 @@ TEST(CheckRun, EscAtTheAlignmentBoxBringsTheScreenBoxBack) {
 
 // The file printer into the company's print folder, as the programs have it.
 struct FileHarness : Harness {
-  FileHarness() {
+  explicit FileHarness(const char* device = "file") : device(device) {
     block.company_dir = dir.path();
-    block.printer_device = "file";
+    block.printer_device = device;
     block.printer_target = dir.file("print");
     std::filesystem::create_directory(block.printer_target);
   }
@@ -417,8 +417,9 @@ struct FileHarness : Harness {
     std::sort(names.begin(), names.end());
     return names;
   }
+  std::string device;
   std::unique_ptr<btrt::Printer> file_printer =
-      btrt::make_printer("file", dir.file("print"), [] { return std::time_t{664000000}; }, {});
+      btrt::make_printer(device, dir.file("print"), [] { return std::time_t{664000000}; }, {});
   ReportChannel file_channel{ui, *file_printer};
 };
 
@@ -448,6 +449,16 @@ TEST(CheckRun, TheMenuSaysWhatTheRunPrintedAndWhere) {
   h.run("8{Down}{Down}{Down}{Down}I{F10}Y{Esc}{Esc}");
   EXPECT_EQ(btrt::test::line(h.last_screen(), 24),
             btrt::centre_text("1 check, 1001, printed to print/" + job + "; stopped by Esc", 80));
+}
+
+TEST(CheckRun, ThePdfDeviceFinishesTheRunUnderTheNameTheMenuGives) {
+  FileHarness h("pdf");
+  h.run("8{F10}{Esc}");
+  const std::string job = btrt::job_file_name(664000000, 1, "pdf");
+  EXPECT_EQ(btrt::test::line(h.last_screen(), 24),
+            btrt::centre_text("3 checks, 1001-1003, printed to print/" + job, 80));
+  ASSERT_EQ(h.print_folder(), std::vector<std::string>{job});
+  EXPECT_EQ(test::bytes_of(h.block.printer_target + "/" + job).at(0), '%');
 }
 
 TEST(CheckRun, ARunThatPrintsNothingLeavesNoJobFile) {
