@@ -66,6 +66,15 @@ std::string directory_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A print job's file as the file devices name it: .../job-*.txt or .pdf.
+bool job_file_path(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  return name.starts_with("job-") && (name.ends_with(".txt") || name.ends_with(".pdf")) &&
+         name.find_first_of(" \t") == std::string_view::npos;
+}
+
 std::string number_words(float v) {
   return btrt::value_display_text(v);
 }
@@ -119,6 +128,9 @@ std::optional<CheckRunJournal> read_check_run_journal(const std::string& path) {
       dated = true;
     } else if (word == "job" && !with_job) {
       j.job = line.size() > 4 ? line.substr(4) : "";
+      // The mend removes the job's temporary: only a print job's name is
+      // taken, never another file's.
+      if (!j.job.empty() && !job_file_path(j.job)) throw bad("not a print job's file name");
       with_job = true;
     } else if (word == "paycheck" && !j.printed) {
       CheckRunJournal::Paycheck p;

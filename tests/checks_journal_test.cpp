@@ -326,6 +326,8 @@ TEST(CheckRunMend, ADamagedJournalIsNamedAndKeptAndNoRunTakesItsPlace) {
       "BRISKTALLY check run journal 1\ndate 01-15-1991\njob\npaycheck 2 1 4e 00000000\n",
       "BRISKTALLY check run journal 1\ndate 01-15-1991\njob\npaycheck 2 1 4e 0000\nend\n",
       "BRISKTALLY check run journal 1\ndate 01-15-1991\njob\nprinted 3 00 00 00\nend\n",
+      // A journal naming another file than a print job's: never removed.
+      "BRISKTALLY check run journal 1\ndate 01-15-1991\njob /tmp/precious\nend\n",
   };
   for (const char* text : damaged) {
     SCOPED_TRACE(text);
