@@ -1,0 +1,83 @@
+#include "shared/employee_totals.h"
+
+#include <algorithm>
+
+namespace bt {
+
+void EmployeeSums::add(const PayrollRecord& r) {
+  using P = PayrollRecord;
+  const auto v = [&r](SingleField f) { return static_cast<double>(r.get(f)); };
+  gross_pay += v(P::gross_pay);
+  regular_pay += v(P::regular_pay);
+  salary += v(P::salary);
+  overtime_pay += v(P::overtime_pay);
+  piece_pay += v(P::piece_pay);
+  tips += v(P::tips);
+  other_earnings1 += v(P::other_earnings1);
+  other_earnings2 += v(P::other_earnings2);
+  k401_plan += v(P::k401_plan);
+  fringe_benefits += v(P::fringe_benefits);
+  cafeteria_plan += v(P::cafeteria_plan);
+  advance_eic += v(P::advance_eic);
+  federal_tax += v(P::federal_tax);
+  social_security_withheld += v(P::social_security_withheld);
+  medicare_withheld += v(P::medicare_withheld);
+  state_tax += v(P::state_tax);
+  local_tax += v(P::local_tax);
+  employee_sdi += v(P::employee_sdi);
+  employee_ui += v(P::employee_ui);
+  meals_furnished += v(P::meals_furnished);
+  ++paychecks;
+}
+
+EmployeeSums& EmployeeSums::operator+=(const EmployeeSums& o) {
+  gross_pay += o.gross_pay;
+  regular_pay += o.regular_pay;
+  salary += o.salary;
+  overtime_pay += o.overtime_pay;
+  piece_pay += o.piece_pay;
+  tips += o.tips;
+  other_earnings1 += o.other_earnings1;
+  other_earnings2 += o.other_earnings2;
+  k401_plan += o.k401_plan;
+  fringe_benefits += o.fringe_benefits;
+  cafeteria_plan += o.cafeteria_plan;
+  advance_eic += o.advance_eic;
+  federal_tax += o.federal_tax;
+  social_security_withheld += o.social_security_withheld;
+  medicare_withheld += o.medicare_withheld;
+  state_tax += o.state_tax;
+  local_tax += o.local_tax;
+  employee_sdi += o.employee_sdi;
+  employee_ui += o.employee_ui;
+  meals_furnished += o.meals_furnished;
+  paychecks += o.paychecks;
+  return *this;
+}
+
+SocialSecurityPay cap_at_base(double wages, double tips, double base) {
+  if (wages > base) return {base, 0};
+  if (wages + tips > base) return {wages, std::max(0.0, base - wages)};
+  return {wages, tips};
+}
+
+SocialSecurityPay social_security_pay(const EmployeeSums& s, bool fica_exempt, double base) {
+  if (fica_exempt) return {};
+  return cap_at_base(s.ss_wages(), s.tips, base);
+}
+
+EmployeeTotals employee_totals(const std::string& payroll_path, std::int64_t employee_count,
+                               const TotalsScope& scope) {
+  EmployeeTotals t;
+  t.employees.resize(static_cast<std::size_t>(std::max<std::int64_t>(employee_count, 0)));
+  PassScope pass(scope.period, employee_count);
+  pass.stop = scope.stop;
+  t.complete = period_pass(payroll_path, pass, [&t](std::int64_t, const PayrollRecord& r) {
+    // Month values past 12 are no month of the year, whatever the period.
+    if (Period::month_of(r) >= 13) return;
+    t.employees[static_cast<std::size_t>(r.get(PayrollRecord::employee_record_number) - 1)].add(r);
+  });
+  return t;
+}
+
+}  // namespace bt

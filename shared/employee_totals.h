@@ -1,0 +1,96 @@
+// The year's totals of each employee: one pass over the payroll file adding
+// up, per employee, every amount the annual forms and the summaries show.
+// The W-2, the W-3 and the FUTA return take their figures from here, so a
+// transmittal always adds up to the forms it transmits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shared/payroll_record.h"
+#include "shared/period_pass.h"
+
+namespace bt {
+
+// The sums of one employee's paychecks, each field the sum of the paycheck
+// field of the same name.
+struct EmployeeSums {
+  double gross_pay = 0;
+  double regular_pay = 0;
+  double salary = 0;
+  double overtime_pay = 0;
+  double piece_pay = 0;
+  double tips = 0;
+  double other_earnings1 = 0;
+  double other_earnings2 = 0;
+  double k401_plan = 0;
+  double fringe_benefits = 0;
+  double cafeteria_plan = 0;
+  double advance_eic = 0;
+  double federal_tax = 0;
+  double social_security_withheld = 0;
+  double medicare_withheld = 0;
+  double state_tax = 0;
+  double local_tax = 0;
+  double employee_sdi = 0;
+  double employee_ui = 0;
+  double meals_furnished = 0;
+  int paychecks = 0;
+
+  void add(const PayrollRecord& r);
+  EmployeeSums& operator+=(const EmployeeSums& o);
+
+  // Wages, tips and other compensation: gross pay less the 401(K) and the
+  // cafeteria plan, plus fringe benefits.
+  double wages() const { return gross_pay - k401_plan + fringe_benefits - cafeteria_plan; }
+  // The same from the pay components instead of the gross pay field.
+  double component_wages() const {
+    return regular_pay + salary + overtime_pay + piece_pay + tips + other_earnings2 +
+           other_earnings1 + fringe_benefits - cafeteria_plan - k401_plan;
+  }
+  // Social security and Medicare withheld together (the year's FICA boxes).
+  double fica_withheld() const { return social_security_withheld + medicare_withheld; }
+  // Social security wages before the base: gross pay and fringe less tips
+  // and the cafeteria plan.
+  double ss_wages() const { return gross_pay + fringe_benefits - tips - cafeteria_plan; }
+};
+
+// Social security wages and tips under the wage base: wages above it are
+// the base and leave no room for tips; else tips take what the wages leave,
+// never below 0.
+struct SocialSecurityPay {
+  double wages = 0;
+  double tips = 0;
+  bool operator==(const SocialSecurityPay&) const = default;
+};
+SocialSecurityPay cap_at_base(double wages, double tips, double base);
+
+// An employee's capped social security pay; 0 for an employee exempt from FICA.
+SocialSecurityPay social_security_pay(const EmployeeSums& s, bool fica_exempt, double base);
+
+// The totals of employees 1..count, index e - 1 for employee e.
+struct EmployeeTotals {
+  std::vector<EmployeeSums> employees;
+  bool complete = true;  // false: the pass was stopped and the sums are partial
+
+  const EmployeeSums& of(int employee) const { return employees.at(employee - 1); }
+  std::int64_t count() const { return static_cast<std::int64_t>(employees.size()); }
+};
+
+// Which paychecks count: the period (the year by default), and a stop asked
+// between pieces of the file (Esc); a stopped pass answers partial totals
+// marked incomplete, which no form may be printed from.
+struct TotalsScope {
+  Period period = Period::year();
+  std::function<bool()> stop;
+};
+
+// One pass over the payroll file: the paychecks of the period of employees
+// 1..employee_count, deleted records and check dates of month 13 or later
+// left out. A payroll file that does not exist holds no paychecks.
+EmployeeTotals employee_totals(const std::string& payroll_path, std::int64_t employee_count,
+                               const TotalsScope& scope = {});
+
+}  // namespace bt

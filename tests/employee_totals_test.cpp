@@ -1,0 +1,152 @@
+// The year's per-employee totals: which paychecks count, the wage-base cap,
+// and that the months add up to the year.
+#include "shared/employee_totals.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "test_util.h"
+
+namespace bt {
+namespace {
+
+using P = PayrollRecord;
+
+P paycheck(int employee, const char* date, float gross, float tips = 0) {
+  P r = P::blank();
+  r.set(P::employee_record_number, static_cast<std::int16_t>(employee));
+  r.set(P::check_date, date);
+  r.set(P::gross_pay, gross);
+  r.set(P::tips, tips);
+  return r;
+}
+
+void write(const std::string& path, const std::vector<P>& records) {
+  std::vector<std::uint8_t> bytes;
+  for (const P& r : records) bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+  test::write_bytes(path, bytes);
+}
+
+TEST(EmployeeTotals, CapAtTheWageBase) {
+  struct Case {
+    double wages, tips;
+    SocialSecurityPay want;
+  } cases[] = {
+      {60000, 500, {53400, 0}},      // wages alone past the base: no tips at all
+      {53400, 500, {53400, 0}},      // wages at the base leave no room
+      {53000, 1000, {53000, 400}},   // tips take what the wages leave
+      {40000, 1000, {40000, 1000}},  // all under the base
+      {-100, 200, {-100, 200}},      // a negative total is left as it is
+      {0, 0, {0, 0}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cap_at_base(c.wages, c.tips, 53400), c.want) << c.wages << " + " << c.tips;
+
+  EmployeeSums s;
+  s.gross_pay = 60000;
+  s.tips = 500;
+  EXPECT_EQ(social_security_pay(s, true, 53400), SocialSecurityPay{});
+  // Gross pay holds the tips: wages are 59,500 and the cap takes all tips.
+  EXPECT_EQ(social_security_pay(s, false, 53400), (SocialSecurityPay{53400, 0}));
+}
+
+TEST(EmployeeTotals, CountsThePaychecksOfEachEmployeeOfTheYear) {
+  test::TempDir dir;
+  const std::string path = dir.file("PAYROLL.DAT");
+  P deleted = paycheck(1, "02-01-1991", 1000);
+  deleted.mark_deleted(P::deleted_from_menu);
+  P with_all = paycheck(2, "03-01-1991", 800, 50);
+  with_all.set(P::k401_plan, 40.f);
+  with_all.set(P::fringe_benefits, 10.f);
+  with_all.set(P::cafeteria_plan, 20.f);
+  with_all.set(P::federal_tax, 90.f);
+  with_all.set(P::social_security_withheld, 49.6f);
+  with_all.set(P::medicare_withheld, 11.6f);
+  with_all.set(P::advance_eic, 5.f);
+  write(path, {
+                  paycheck(1, "01-04-1991", 100.25f),
+                  deleted,
+                  paycheck(0, "01-04-1991", 1),  // no employee
+                  paycheck(3, "01-04-1991", 1),  // beyond the file
+                  paycheck(2, "14-04-1991", 1),  // no month of the year
+                  paycheck(1, "12-27-1991", 200.5f),
+                  with_all,
+              });
+  const EmployeeTotals t = employee_totals(path, 2);
+  ASSERT_EQ(t.count(), 2);
+  EXPECT_TRUE(t.complete);
+  EXPECT_EQ(t.of(1).paychecks, 2);
+  EXPECT_DOUBLE_EQ(t.of(1).gross_pay, 300.75);
+  const EmployeeSums& e = t.of(2);
+  EXPECT_EQ(e.paychecks, 1);
+  EXPECT_NEAR(e.wages(), 800 - 40 + 10 - 20, 1e-9);
+  EXPECT_NEAR(e.ss_wages(), 800 + 10 - 50 - 20, 1e-9);
+  EXPECT_NEAR(e.fica_withheld(), 61.2, 1e-5);
+  EXPECT_NEAR(e.advance_eic, 5, 1e-9);
+
+  // The month filter, and a missing file holds nothing.
+  EXPECT_EQ(employee_totals(path, 2, {Period::month_of_year(12), {}}).of(1).paychecks, 1);
+  EXPECT_EQ(employee_totals(dir.file("NONE.DAT"), 2).of(2).paychecks, 0);
+}
+
+TEST(EmployeeTotals, StoppedPassIsMarkedPartial) {
+  test::TempDir dir;
+  const std::string path = dir.file("PAYROLL.DAT");
+  write(path, {paycheck(1, "01-04-1991", 100)});
+  TotalsScope scope;
+  scope.stop = [] { return true; };
+  const EmployeeTotals t = employee_totals(path, 1, scope);
+  EXPECT_FALSE(t.complete);
+  EXPECT_EQ(t.of(1).paychecks, 0);
+}
+
+// Over a generated year, the months and the quarters add up to the year,
+// employee by employee and field by field.
+TEST(EmployeeTotals, MonthsAndQuartersAddUpToTheYear) {
+  test::TempDir dir;
+  const std::string path = dir.file("PAYROLL.DAT");
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<int> emp(-1, 12), month(1, 12), cents(0, 500000);
+  std::vector<P> records;
+  char date[11];
+  for (int i = 0; i < 600; ++i) {
+    std::snprintf(date, sizeof date, "%02d-15-1991", month(rng));
+    P r = paycheck(emp(rng), date, cents(rng) / 100.f, cents(rng) / 1000.f);
+    r.set(P::federal_tax, cents(rng) / 1000.f);
+    r.set(P::meals_furnished, cents(rng) / 5000.f);
+    records.push_back(r);
+  }
+  write(path, records);
+  const EmployeeTotals year = employee_totals(path, 10);
+  std::vector<EmployeeSums> by_month(10), by_quarter(10);
+  for (int m = 1; m <= 12; ++m) {
+    const EmployeeTotals t = employee_totals(path, 10, {Period::month_of_year(m), {}});
+    for (int e = 0; e < 10; ++e) by_month[e] += t.employees[e];
+  }
+  for (int q = 1; q <= 4; ++q) {
+    const EmployeeTotals t = employee_totals(path, 10, {Period::quarter_of_year(q), {}});
+    for (int e = 0; e < 10; ++e) by_quarter[e] += t.employees[e];
+  }
+  int counted = 0;
+  for (int e = 0; e < 10; ++e) {
+    for (const auto* part : {&by_month[e], &by_quarter[e]}) {
+      EXPECT_EQ(part->paychecks, year.employees[e].paychecks);
+      EXPECT_NEAR(part->gross_pay, year.employees[e].gross_pay, 1e-6);
+      EXPECT_NEAR(part->tips, year.employees[e].tips, 1e-6);
+      EXPECT_NEAR(part->federal_tax, year.employees[e].federal_tax, 1e-6);
+      EXPECT_NEAR(part->meals_furnished, year.employees[e].meals_furnished, 1e-6);
+    }
+    counted += year.employees[e].paychecks;
+  }
+  int expected = 0;
+  for (const P& r : records) {
+    const int e = r.get(P::employee_record_number);
+    expected += e >= 1 && e <= 10;
+  }
+  EXPECT_EQ(counted, expected);
+}
+
+}  // namespace
+}  // namespace bt
