@@ -44,13 +44,14 @@ YearToDateTables year_to_date_pass(btrt::File& payroll, int employee_count,
   PassScope scope{Period::up_to(std::string(payroll_date)), employee_count};
   scope.left_out = left_out;
   scope.chunk_records = chunk_records;
+  const DateKey payday(payroll_date);
   period_pass(payroll, scope, [&](std::int64_t, const PayrollRecord& r) {
     const int e = r.get(PayrollRecord::employee_record_number);
     tables.add(e, r.get(PayrollRecord::gross_pay), r.get(PayrollRecord::cafeteria_plan),
                r.get(PayrollRecord::fringe_benefits),
                r.get(PayrollRecord::social_security_withheld),
                r.get(PayrollRecord::medicare_withheld));
-    if (r.view(PayrollRecord::check_date) == payroll_date) tables.set_mark(e);
+    if (payday.same(r)) tables.set_mark(e);
   });
   return tables;
 }

@@ -42,6 +42,42 @@ struct Period {
   }
 };
 
+// A check date text to compare stored check dates with, as their text
+// sorts: a ten-character date is held as two numbers, so that a compare is
+// two integer compares rather than a string compare; any other length is
+// compared as text.
+class DateKey {
+ public:
+  explicit DateKey(std::string_view date) : text_(date), whole_(date.size() == width) {
+    if (whole_) split(reinterpret_cast<const std::uint8_t*>(date.data()), high_, low_);
+  }
+  // Below zero, zero or above zero as the record's check date sorts before,
+  // with or after this date.
+  int compare(const PayrollRecord& r) const {
+    if (!whole_) return r.view(PayrollRecord::check_date).compare(text_);
+    std::uint64_t high;
+    std::uint16_t low;
+    split(r.bytes.data() + PayrollRecord::check_date.offset, high, low);
+    if (high != high_) return high < high_ ? -1 : 1;
+    return low == low_ ? 0 : low < low_ ? -1 : 1;
+  }
+  bool same(const PayrollRecord& r) const { return compare(r) == 0; }
+
+ private:
+  static constexpr std::size_t width = PayrollRecord::check_date.width;
+  static_assert(width == 10);
+  // The bytes in order as one number of 8 and one of 2.
+  static void split(const std::uint8_t* d, std::uint64_t& high, std::uint16_t& low) {
+    high = 0;
+    for (int i = 0; i < 8; ++i) high = high << 8 | d[i];
+    low = static_cast<std::uint16_t>(d[8] << 8 | d[9]);
+  }
+  std::string_view text_;
+  bool whole_;
+  std::uint64_t high_ = 0;
+  std::uint16_t low_ = 0;
+};
+
 // Records per read: about 870 KB at a time.
 constexpr std::size_t period_pass_chunk = 4096;
 
@@ -79,11 +115,10 @@ struct Filter {
   bool wants(std::int64_t n, const PayrollRecord& r) const {
     using Kind = Period::Kind;
     if (n == left_out) return false;
-    const std::string_view d = r.view(PayrollRecord::check_date);
     if constexpr (K == Kind::date) {
-      if (d != date) return false;
+      if (!date.same(r)) return false;
     } else if constexpr (K == Kind::through) {
-      if (d > date) return false;
+      if (date.compare(r) > 0) return false;
     }
     if constexpr (K == Kind::month || K == Kind::quarter) {
       const int month = Period::month_of(r);
@@ -101,7 +136,7 @@ struct Filter {
     return e >= 1 && e <= employee_count;
   }
 
-  std::string_view date;
+  DateKey date;
   int number;
   std::int64_t employee_count;
   std::int64_t left_out;

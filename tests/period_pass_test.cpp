@@ -145,6 +145,22 @@ TEST_F(PeriodPassTest, TheVisitorMayEndThePass) {
   EXPECT_EQ(seen, (V{1, 2, 3}));
 }
 
+TEST(DateKey, ComparesAsTheStoredTextSorts) {
+  const char* dates[] = {"01-04-1991",       "01-04-1992", "01-05-1991", "12-27-1991",
+                         "4-12-1991 ",       "13-13-91  ", "          ", "01-04-199\xff",
+                         "\x80\x01-04-1991", "01-04-19",   "01-04-1991x"};
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const char* stored : dates) {
+    P r = P::blank();
+    r.set(P::check_date, stored);
+    for (const char* key : dates) {
+      const std::string_view k(key);
+      EXPECT_EQ(sign(DateKey(k).compare(r)), sign(r.view(P::check_date).compare(k)))
+          << '"' << stored << "\" against \"" << key << '"';
+    }
+  }
+}
+
 TEST_F(PeriodPassTest, AMissingFileHoldsNoPaychecks) {
   test::TempDir other;
   int calls = 0;
