@@ -63,9 +63,25 @@ void FormPage::print(ReportChannel& channel, int first, int last) const {
   for (const std::string& l : lines(first, last)) channel.line(l);
 }
 
-void FormPage::print_page(ReportChannel& channel, bool form_feed_line_end) const {
-  print(channel);
+namespace {
+
+// Lines down to the last that holds anything, and the form feed right
+// after that one: a line end before it on the last line of a full sheet
+// would start a blank sheet first.
+void print_then_form_feed(ReportChannel& channel, std::vector<std::string> lines,
+                          bool form_feed_line_end) {
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    channel.write(lines[i]);
+    if (i + 1 < lines.size()) channel.end_line();
+  }
   channel.form_feed(form_feed_line_end);
+}
+
+}  // namespace
+
+void FormPage::print_page(ReportChannel& channel, bool form_feed_line_end) const {
+  print_then_form_feed(channel, lines(), form_feed_line_end);
 }
 
 void FormPage::show(btrt::Ui& ui, int top_row, int colour) const {
@@ -80,6 +96,8 @@ void FormPage::show(btrt::Ui& ui, int top_row, int colour) const {
 }
 
 void FormSheets::add(const FormPage& form, int first, int last) {
+  // Every line of the forms ends, as on the pre-printed sheets; their
+  // layouts keep a sheet of forms shorter than the paper.
   form.print(channel_, first, last);
   if (++on_sheet_ == per_sheet_) {
     channel_.form_feed(line_end_);

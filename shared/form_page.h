@@ -47,7 +47,8 @@ class FormPage {
 
   // Writes lines first..last to the channel.
   void print(ReportChannel& channel, int first = 1, int last = 0) const;
-  // The same as a page of its own: then a form feed.
+  // The page as a page of its own: its lines down to the last that holds
+  // anything, and the form feed right after that one.
   void print_page(ReportChannel& channel, bool form_feed_line_end = true) const;
   // Shows the shifted page from screen row top_row down to row 24.
   void show(btrt::Ui& ui, int top_row, int colour) const;

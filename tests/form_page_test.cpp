@@ -77,21 +77,32 @@ TEST(FormPage, TwoFormsToASheetEachSheetWithItsFormFeed) {
 }
 
 TEST(FormPage, APrintedPageIsOnePageOnThePdfDevice) {
-  test::ProgramHarness<> h;
-  h.channel.to_printer();
-  FormPage upper(30, 80), sheet(60, 80);
-  upper.text(4, 4, "Brisk Tool & Die").text(30, 4, "last line");
-  sheet.place(upper, 1).place(upper, 31);  // two forms on one sheet
-  sheet.print_page(h.channel);
-  h.channel.close();
-  EXPECT_EQ(test::count_of(h.job(), "\n"), 60u + 1u);
-  EXPECT_EQ(test::count_of(h.job(), "Brisk Tool & Die"), 2u);
-  const auto pdf = btrt::render_pdf(h.job(), {});
-  const std::string bytes(pdf.begin(), pdf.end());
-  const std::regex page("/Type */Page[^s]");
-  EXPECT_EQ(
-      std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator()),
-      1);
+  // Two forms on a full sheet of 66 lines, the last line used too; and a
+  // form whose lower rows are empty.
+  FormPage upper(33, 80), sheet(66, 80), short_form(66, 80);
+  upper.text(4, 4, "Brisk Tool & Die").text(33, 4, "last line");
+  sheet.place(upper, 1).place(upper, 34);
+  short_form.text(2, 1, "top");
+  struct Case {
+    const FormPage& page;
+    std::size_t line_ends;
+    const char* ending;
+  };
+  for (const auto& c : {Case{sheet, 65, "   last line\f\n"}, Case{short_form, 1, "\ntop\f\n"}}) {
+    test::ProgramHarness<> h;
+    h.channel.to_printer();
+    c.page.print_page(h.channel);
+    h.channel.close();
+    EXPECT_EQ(test::count_of(h.job(), "\n"), c.line_ends + 1);
+    EXPECT_TRUE(h.job().ends_with(c.ending));
+    const auto pdf = btrt::render_pdf(h.job(), {});
+    const std::string bytes(pdf.begin(), pdf.end());
+    const std::regex page("/Type */Page[^s]");
+    EXPECT_EQ(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page),
+                            std::sregex_iterator()),
+              1);
+  }
+  EXPECT_EQ(test::count_of(sheet.lines()[3] + sheet.lines()[36], "Brisk Tool & Die"), 2u);
 }
 
 TEST(FormPage, ShownOnTheScreenFromItsTopRow) {
