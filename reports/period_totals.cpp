@@ -33,6 +33,10 @@ PeriodTotalsBuilder::PeriodTotalsBuilder(std::string date, std::vector<EmployeeT
     : rates_(rates), employees_(std::move(employees)) {
   if (employees_.empty()) employees_.emplace_back();
   f_.date = std::move(date);
+  // The date as the records hold it: ten characters, blank-padded.
+  std::string padded = f_.date;
+  padded.resize(10, ' ');
+  std::copy(padded.begin(), padded.begin() + 10, date_.begin());
   paid_before_.assign(employees_.size(), 0);
   period_pay_.assign(employees_.size(), 0);
   quarter_pay_.assign(employees_.size(), {});
@@ -46,7 +50,7 @@ std::size_t PeriodTotalsBuilder::entry_of(int employee) const {
 
 void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   using P = PayrollRecord;
-  auto v = [&r](SingleField field) { return static_cast<double>(r.get(field)); };
+  auto v = [&r](SingleField field) { return static_cast<double>(tax::single(r, field)); };
   const std::size_t e = entry_of(r.get(P::employee_record_number));
   const EmployeeTaxFlags& flags = employees_[e];
 
@@ -54,40 +58,46 @@ void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   const tax::FicaWages w = tax::fica_split(paid_before_[e], pay, rates_.ss_wage_base,
                                            rates_.hi_wage_base, e > 0 && flags.fica_exempt);
   paid_before_[e] += pay;
-  const std::string_view date = r.view(P::check_date);
-  if (date > std::string_view(f_.date)) return;
+  const std::uint8_t* date = r.bytes.data() + P::check_date.offset;
+  const int against_date = tax::compare_dates(date, date_.data());
+  if (against_date > 0) return;
 
   const double liability =
       tax::federal_liability(r, w, {rates_.ss_employer_rate, rates_.hi_employer_rate});
   ThroughAmounts& t = f_.through;
+  const double state = v(P::state_tax), local = v(P::local_tax), sdi = v(P::employee_sdi);
+  const double hours = v(P::regular_hours), overtime = v(P::overtime_hours);
   t.federal_liability += liability;
-  t.state_tax += v(P::state_tax);
-  t.local_tax += v(P::local_tax);
-  t.employee_sdi += v(P::employee_sdi);
-  t.regular_hours += v(P::regular_hours);
-  t.overtime_hours += v(P::overtime_hours);
+  t.state_tax += state;
+  t.local_tax += local;
+  t.employee_sdi += sdi;
+  t.regular_hours += hours;
+  t.overtime_hours += overtime;
   t.pieces += v(P::pieces);
   if (flags.ui_and_sdi()) t.ui_gross += v(P::gross_pay);
-  if (date > std::string_view(t.as_of)) t.as_of = std::string(date);
+  if (!as_of_is_date_ && (as_of_.empty() || tax::compare_dates(date, as_of_.data()) > 0)) {
+    as_of_.assign(date, date + 10);
+    as_of_is_date_ = against_date == 0;
+  }
 
-  const int q = tax::quarter_of(r);
+  const auto q = static_cast<std::size_t>(tax::quarter_of(r));
   QuarterAmounts& qa = f_.quarters;
   qa.federal[q] += liability;
-  qa.state[q] += v(P::state_tax);
-  qa.local[q] += v(P::local_tax);
-  qa.sdi[q] += v(P::employee_sdi);
+  qa.state[q] += state;
+  qa.local[q] += local;
+  qa.sdi[q] += sdi;
   qa.ui[q] += v(P::employee_ui);
-  qa.hours[q] += v(P::regular_hours) + v(P::overtime_hours);
-  quarter_pay_[e][static_cast<std::size_t>(q)] += pay;
+  qa.hours[q] += hours + overtime;
+  quarter_pay_[e][q] += pay;
 
-  if (date != std::string_view(f_.date)) return;
+  if (against_date != 0) return;
   PeriodAmounts& p = f_.period;
   ++p.paychecks;
   p.salary_wages += v(P::salary) + v(P::regular_pay);
   p.overtime_wages += v(P::overtime_pay);
   p.piece_wages += v(P::piece_pay);
-  p.regular_hours += v(P::regular_hours);
-  p.overtime_hours += v(P::overtime_hours);
+  p.regular_hours += hours;
+  p.overtime_hours += overtime;
   p.tips += v(P::tips);
   p.earnings1 += v(P::other_earnings1);
   p.earnings2 += v(P::other_earnings2);
@@ -96,9 +106,9 @@ void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   p.eic += v(P::advance_eic);
   p.federal_tax += v(P::federal_tax);
   p.fica += v(P::social_security_withheld) + v(P::medicare_withheld);
-  p.state_tax += v(P::state_tax);
-  p.local_tax += v(P::local_tax);
-  p.sdi += v(P::employee_sdi);
+  p.state_tax += state;
+  p.local_tax += local;
+  p.sdi += sdi;
   p.employee_ui += v(P::employee_ui);
   p.taxes_withheld += v(P::total_taxes);
   p.federal_liability += liability;
@@ -115,6 +125,7 @@ void PeriodTotalsBuilder::add(const PayrollRecord& r) {
 
 PeriodFigures PeriodTotalsBuilder::finish(const DepositTables& deposits) {
   using tax::wage_under_base;
+  f_.through.as_of.assign(as_of_.begin(), as_of_.end());
   PeriodAmounts& p = f_.period;
   QuarterAmounts& qa = f_.quarters;
   const double ui_rate = rates_.ui_rate / 100;
@@ -133,9 +144,9 @@ PeriodFigures PeriodTotalsBuilder::finish(const DepositTables& deposits) {
       f_.through.sdi_taxable += wage_under_base(0, through, rates_.sdi_employer_wage_base);
       for (std::size_t q = 1; q <= 4; ++q) {
         qa.ui[q] +=
-            btrt::round_cents(wage_under_base(cum[q - 1], cum[q], rates_.ui_wage_base) * ui_rate);
+            tax::round_cents(wage_under_base(cum[q - 1], cum[q], rates_.ui_wage_base) * ui_rate);
         if (!rates_.sdi_per_hour)
-          qa.sdi[q] += btrt::round_cents(
+          qa.sdi[q] += tax::round_cents(
               wage_under_base(cum[q - 1], cum[q], rates_.sdi_employer_wage_base) * sdi_rate);
       }
     }
@@ -148,7 +159,7 @@ PeriodFigures PeriodTotalsBuilder::finish(const DepositTables& deposits) {
   // In Washington the employer's SDI is an amount per hour worked.
   if (rates_.sdi_per_hour)
     for (std::size_t q = 1; q <= 4; ++q)
-      qa.sdi[q] += btrt::round_cents(qa.hours[q] * rates_.sdi_employer_rate);
+      qa.sdi[q] += tax::round_cents(qa.hours[q] * rates_.sdi_employer_rate);
   f_.deposits = merged_deposit_tables(deposits);
   return f_;
 }
@@ -212,13 +223,13 @@ DepositRequirements deposit_requirements(const PeriodFigures& f, const PeriodRat
   d.local_tax = p.local_tax;
   d.employer_sdi =
       rates.sdi_per_hour
-          ? btrt::round_cents((p.regular_hours + p.overtime_hours) * rates.sdi_employer_rate)
-          : btrt::round_cents(p.sdi_taxable * rates.sdi_employer_rate / 100);
+          ? tax::round_cents((p.regular_hours + p.overtime_hours) * rates.sdi_employer_rate)
+          : tax::round_cents(p.sdi_taxable * rates.sdi_employer_rate / 100);
   d.employee_sdi = p.sdi;
   // A period that paid out (almost) nothing owes no unemployment taxes on it.
   if (p.net_pay >= 1.00) {
-    d.employer_ui = btrt::round_cents(p.ui_taxable * rates.ui_rate / 100);
-    d.futa = btrt::round_cents(p.futa_taxable * tax::futa_rate);
+    d.employer_ui = tax::round_cents(p.ui_taxable * rates.ui_rate / 100);
+    d.futa = tax::round_cents(p.futa_taxable * tax::futa_rate);
   }
   d.employee_ui = p.employee_ui;
   d.deductions = p.total_deductions() - p.advance_wages;

@@ -96,6 +96,9 @@ class PeriodTotalsBuilder {
   std::size_t entry_of(int employee) const;
 
   PeriodRates rates_;
+  std::array<std::uint8_t, 10> date_{};
+  std::vector<std::uint8_t> as_of_;          // the latest check date so far
+  bool as_of_is_date_ = false;               // none can be later
   std::vector<EmployeeTaxFlags> employees_;  // entry 0: no employee
   PeriodFigures f_;
   std::vector<double> paid_before_;                 // FICA-taxable pay of the paychecks so far

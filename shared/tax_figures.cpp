@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "btrt/util.h"
+#include "shared/period_pass.h"
 
 namespace bt::tax {
-
-double fica_taxable_pay(const PayrollRecord& r) {
-  return static_cast<double>(r.get(PayrollRecord::gross_pay)) -
-         static_cast<double>(r.get(PayrollRecord::cafeteria_plan)) +
-         static_cast<double>(r.get(PayrollRecord::fringe_benefits));
-}
 
 double wage_under_base(double before, double after, double base) {
   if (before > base) return 0;
@@ -68,13 +64,29 @@ double decimal_rate(float rate) {
   return value;
 }
 
+double round_cents(double amount) {
+  // Far from a half cent every reading of the amount rounds the same way;
+  // only near one does the library's decimal reading decide. An amount that
+  // is a single is read from its own text there, so it goes to the library.
+  const double units = amount * 100;
+  if (std::fabs(units) < 1e9 && static_cast<double>(static_cast<float>(amount)) != amount) {
+    const double down = std::floor(units);
+    const double frac = units - down;
+    if (std::fabs(frac - 0.5) > 0.01) {
+      const double whole = frac > 0.5 ? down + 1 : down;
+      return whole == 0 ? 0 : whole / 100;
+    }
+  }
+  return btrt::round_cents(amount);
+}
+
 double federal_liability(const PayrollRecord& r, const FicaWages& w, const EmployerRates& rates) {
-  const double withheld = static_cast<double>(r.get(PayrollRecord::federal_tax)) +
-                          static_cast<double>(r.get(PayrollRecord::social_security_withheld)) +
-                          static_cast<double>(r.get(PayrollRecord::medicare_withheld));
-  return btrt::round_cents(withheld + rates.social_security * w.social_security +
-                           rates.medicare * w.medicare -
-                           static_cast<double>(r.get(PayrollRecord::advance_eic)));
+  const double withheld = static_cast<double>(single(r, PayrollRecord::federal_tax)) +
+                          static_cast<double>(single(r, PayrollRecord::social_security_withheld)) +
+                          static_cast<double>(single(r, PayrollRecord::medicare_withheld));
+  return round_cents(withheld + rates.social_security * w.social_security +
+                     rates.medicare * w.medicare -
+                     static_cast<double>(single(r, PayrollRecord::advance_eic)));
 }
 
 int quarter_of_month(int month) {
@@ -82,7 +94,7 @@ int quarter_of_month(int month) {
 }
 
 int quarter_of(const PayrollRecord& r) {
-  return quarter_of_month(r.month());
+  return quarter_of_month(Period::month_of(r));
 }
 
 int eighth_monthly_period(int day) {

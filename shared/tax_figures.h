@@ -4,18 +4,46 @@
 // record and the rates; no file, no screen.
 #pragma once
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "shared/payroll_record.h"
 
 namespace bt::tax {
 
+// A single of a record as get() reads it (a NaN or infinite value is 0),
+// in one load: the passes over a whole payroll file read dozens a record.
+inline float single(const PayrollRecord& r, SingleField f) {
+  if constexpr (std::endian::native == std::endian::little) {
+    float v;
+    std::memcpy(&v, r.bytes.data() + f.offset, sizeof v);
+    return std::isfinite(v) ? v : 0.0f;
+  } else {
+    return r.get(f);
+  }
+}
+
+// Check dates compared as the text they are ("MM-DD-YYYY"), without a
+// call for so short a text.
+inline int compare_dates(const std::uint8_t* a, const std::uint8_t* b) {
+  for (int i = 0; i < 10; ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
 // The FUTA rate and wage base of the year.
 inline constexpr double futa_rate = 0.008;
 inline constexpr double futa_wage_base = 7000;
 
 // Gross pay less the cafeteria plan plus fringe benefits.
-double fica_taxable_pay(const PayrollRecord& r);
+inline double fica_taxable_pay(const PayrollRecord& r) {
+  return static_cast<double>(single(r, PayrollRecord::gross_pay)) -
+         static_cast<double>(single(r, PayrollRecord::cafeteria_plan)) +
+         static_cast<double>(single(r, PayrollRecord::fringe_benefits));
+}
 
 // The part of the wages from a total of `before` up to a total of `after`
 // that lies under `base`: nothing once `before` is past the base, all of it
@@ -78,6 +106,11 @@ struct EmployerRates {
   double social_security = 0;
   double medicare = 0;
 };
+
+// The library's rounding to cents (half a cent away from zero, the amount
+// read as the decimal it prints as), quick for the many amounts that are
+// nowhere near a half cent.
+double round_cents(double amount);
 
 // The paycheck's federal tax liability, rounded to cents: income tax,
 // social security and Medicare withheld, the employer's share of both, less

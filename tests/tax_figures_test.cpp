@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "btrt/util.h"
+
 namespace bt::tax {
 namespace {
 
@@ -147,6 +149,29 @@ TEST(TaxFigures, MonthAndDayOfADate) {
   EXPECT_EQ(day_of_date("01-05-1991"), 5);
   EXPECT_EQ(month_of_date(""), 0);
   EXPECT_EQ(day_of_date("xx-yy"), 0);
+}
+
+}  // namespace
+}  // namespace bt::tax
+
+namespace bt::tax {
+namespace {
+
+// The quick rounding gives the library's answer for every kind of amount:
+// sums and products of singles, typed decimals, half cents and singles.
+TEST(TaxFigures, RoundCentsIsTheLibrarysRounding) {
+  std::mt19937 gen(41);
+  std::uniform_real_distribution<float> amount(-5000, 50000);
+  std::uniform_int_distribution<int> cents(-500000, 5000000);
+  for (int i = 0; i < 200000; ++i) {
+    const float a = amount(gen), b = amount(gen);
+    const double c = cents(gen) / 100.0;
+    for (double v :
+         std::initializer_list<double>{static_cast<double>(a), static_cast<double>(a) + b,
+                                       a * 0.062, static_cast<double>(a * 0.0145f), c, c + 0.005,
+                                       c - 0.005, c * 0.027f, static_cast<double>(a) * b / 1e4})
+      ASSERT_EQ(round_cents(v), btrt::round_cents(v)) << v;
+  }
 }
 
 }  // namespace
