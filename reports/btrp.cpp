@@ -4,6 +4,7 @@
 #include "btrt/screen.h"
 #include "btrt/util.h"
 #include "reports/period_totals_page.h"
+#include "reports/w2.h"
 #include "shared/menu_table.h"
 #include "shared/report_channel.h"
 
@@ -73,7 +74,7 @@ Outcome run(Context& ctx) {
       12,
       {
           {"<Q>uarterly Return        Form 941", 'Q', 7, quarterly_return("Fed")},
-          {"<W>age and Tax Statement  Form W-2", 'W', 8},
+          {"<W>age and Tax Statement  Form W-2", 'W', 8, [&ctx] { run_w2(ctx); }},
           {"<E>mployer Summary        Form W-3", 'E', 9},
           {"<F>UTA Annual Return      Form 940", 'F', 10},
           {"<S>tate Quarterly Return", 'S', 11, quarterly_return("State")},

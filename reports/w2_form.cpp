@@ -264,6 +264,11 @@ int W2Writer::next_last_line() const {
 }
 
 bool W2Writer::write(const W2Form& form, const std::function<bool()>& after_line) {
+  // The screen's forms are drawn in their frame by the run, not written.
+  if (mode_ == W2Mode::screen && !channel_.printing()) {
+    ++written_;
+    return true;
+  }
   const bool second = second_on_sheet();
   if (mode_ == W2Mode::laser && !second)
     for (int i = 0; i < lines_down_; ++i) channel_.line();
