@@ -5,6 +5,7 @@
 #include "btrt/util.h"
 #include "reports/period_totals_page.h"
 #include "reports/w2.h"
+#include "reports/w3.h"
 #include "shared/menu_table.h"
 #include "shared/report_channel.h"
 
@@ -75,7 +76,7 @@ Outcome run(Context& ctx) {
       {
           {"<Q>uarterly Return        Form 941", 'Q', 7, quarterly_return("Fed")},
           {"<W>age and Tax Statement  Form W-2", 'W', 8, [&ctx] { run_w2(ctx); }},
-          {"<E>mployer Summary        Form W-3", 'E', 9},
+          {"<E>mployer Summary        Form W-3", 'E', 9, [&ctx] { run_w3(ctx); }},
           {"<F>UTA Annual Return      Form 940", 'F', 10},
           {"<S>tate Quarterly Return", 'S', 11, quarterly_return("State")},
           {"<L>ocal Return", 'L', 12, quarterly_return("Local")},

@@ -200,6 +200,7 @@ W2Company w2_company(const SharedBlock& b, const std::function<bool()>& stop) {
   for (std::size_t i = 0; i < exempt.size(); ++i) {
     W2Entry e;
     e.employee = static_cast<int>(i + 1);
+    e.sums = t.employees[i];
     e.boxes = w2_boxes(t.employees[i], exempt[i], b);
     e.who = who[i];
     c.entries.push_back(std::move(e));

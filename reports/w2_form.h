@@ -124,7 +124,8 @@ struct W2RunHooks {
 };
 
 struct W2Entry {
-  int employee = 0;  // record number
+  int employee = 0;   // record number
+  EmployeeSums sums;  // the year's, the boxes come from
   W2Boxes boxes;
   W2Employee who;
 };
