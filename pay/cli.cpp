@@ -313,6 +313,12 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
   report_cmd->add_option("--employee", c.report.employee, "one employee's number")
       ->type_name("N")
       ->check(CLI::Range(1, 32767));
+  report_cmd
+      ->add_option("--mode", c.report.mode,
+                   "the W-2 forms' paper: 1 the screen's layout, 2 continuous forms, 3 IRS "
+                   "sheets, 4 substitute forms on plain paper (default), 6 laser sheets")
+      ->type_name("1|2|3|4|6")
+      ->check(CLI::IsMember({1, 2, 3, 4, 6}));
   report_cmd->add_option("--out", c.report.out, "the output file (default: standard output)")
       ->type_name("FILE");
   report_cmd

@@ -44,6 +44,7 @@ void refuse_options_not_taken(const ReportKind& kind, const ReportRequest& r) {
     if (r.year) refuse("--year");
   }
   if (!(kind.options & option_employee) && r.employee) refuse("--employee");
+  if (!(kind.options & option_mode) && r.mode) refuse("--mode");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct ReportRequest {
   int quarter = 0;   // 1-4, or 0
   bool year = false;
   int employee = 0;  // an employee number, or 0
+  int mode = 0;      // the W-2 forms' output mode (1, 2, 3, 4 or 6), or 0
   std::string out;   // a file, or empty / "-" for standard output
   ReportFormat format = ReportFormat::text;
 };
@@ -35,6 +36,7 @@ enum ReportOption : unsigned {
   option_date = 1,      // --date
   option_period = 2,    // --month, --quarter, --year
   option_employee = 4,  // --employee
+  option_mode = 8,      // --mode
 };
 
 struct ReportKind {

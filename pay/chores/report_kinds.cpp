@@ -1,6 +1,7 @@
 // The kinds of pay report: one row each, the order the help lists them in.
 // A new report adds its row here.
 #include "pay/chores/report.h"
+#include "pay/chores/report_annual.h"
 #include "pay/chores/report_period_totals.h"
 #include "pay/chores/report_personnel.h"
 
@@ -18,6 +19,8 @@ const std::vector<ReportKind>& report_kinds() {
       personnel_report_kind(PersonnelList::raise, "raise", "the raise report"),
       personnel_report_kind(PersonnelList::telephone, "telephone", "the telephone list"),
       period_totals_report_kind(),
+      w2_report_kind(),
+      w3_report_kind(),
   };
   return kinds;
 }
