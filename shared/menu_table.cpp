@@ -1,6 +1,7 @@
 // Menu tables: filling, choosing and running a program's menu rows.
 #include "shared/menu_table.h"
 
+#include <cassert>
 #include <cctype>
 
 #include "btrt/screen.h"
@@ -10,9 +11,13 @@ namespace bt {
 void MenuTable::fill(btrt::TextTable& table) const {
   table.fill("");
   table[5] = title;
-  for (const MenuRow& row : rows)
+  for (const MenuRow& row : rows) {
+    // The drawing moves the bar by the letter in the text, the dispatch by
+    // the row's: they must be one letter.
+    assert(row.hot_letter == btrt::hot_letter(row.text));
     if (row.number >= 0 && static_cast<std::size_t>(row.number) < table.size())
       table[static_cast<std::size_t>(row.number)] = row.text;
+  }
 }
 
 const MenuRow* MenuTable::chosen(std::string_view answer) const {
