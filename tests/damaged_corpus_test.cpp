@@ -104,6 +104,8 @@ const ProgramRun runs[] = {
     {"BTMG address list printed", &btmg::run, "A{F10}{Esc}", true},
     {"BTMG telephone list printed", &btmg::run, "T{F10}{Esc}", true},
     {"BTRP menu", &btrp::run, "P{Esc}T{Esc}{Esc}", true},
+    {"BTRP period totals", &btrp::run, "PT{Enter}{Enter}{Enter}PP{Esc}", true},
+    {"BTRP period totals printed", &btrp::run, "PT{Enter}{F10}{F10}{Enter}", true},
     {"BTSM menu", &btsm::run, "P{Esc}{Esc}", true},
 };
 

@@ -116,6 +116,13 @@ TEST(TaxFigures, FederalLiabilityLessAdvanceEic) {
   // Past the social security base only the Medicare share is added; the
   // result is rounded to cents (14.5 x 0.0145 x 100 = 21.025).
   EXPECT_DOUBLE_EQ(federal_liability(r, {0, 1450}, rates), 100 + 62 + 14.5 + 21.03 - 20);
+  // An exact half cent in decimal rounds up, though its sum in binary
+  // falls a hair below: 42.69 + 21.70 + 5.08 + 21.70 + 5.075 = 96.245.
+  P half = P::blank();
+  half.set(P::federal_tax, 42.69f);
+  half.set(P::social_security_withheld, 21.70f);
+  half.set(P::medicare_withheld, 5.08f);
+  EXPECT_DOUBLE_EQ(federal_liability(half, {350, 350}, rates), 96.25);
 }
 
 TEST(TaxFigures, QuarterOfMonth) {
