@@ -85,7 +85,8 @@ Outcome run(Context& ctx) {
                               "P.0.0",
                               10,
                               {
-                                  {"<T>otals by Pay Period", 'T', 7, [&ctx] { totals_by_pay_period(ctx); }},
+                                  {"<T>otals by Pay Period", 'T', 7,
+                                   [&ctx] { totals_by_pay_period(ctx); }},
                                   {"<P>ay Period Detail", 'P', 8},
                                   {"<L>ist Employees by Pay Period", 'L', 9},
                                   {"<C>heck Register", 'C', 10},

@@ -206,10 +206,18 @@ TEST(PeriodTotals, InvariantsOverAGeneratedCompany) {
     hi[e] += w.medicare;
     before[e] += a;
   }
+  double income_tax = 0, employer_share = 0;
+  for (const P& r : checks) income_tax += r.get(P::federal_tax);
   for (int e = 1; e <= employees; ++e) {
     EXPECT_NEAR(ss[e], std::min(53400.0, before[e]), 1e-6) << e;
     EXPECT_NEAR(hi[e], std::min(125000.0, before[e]), 1e-6) << e;
+    employer_share +=
+        0.062f * std::min(53400.0, before[e]) + 0.0145f * std::min(125000.0, before[e]);
   }
+  // The run's liabilities carry exactly that employer share, give or take
+  // the rounding of each paycheck to cents.
+  EXPECT_NEAR(f.through.federal_liability, income_tax + employer_share,
+              0.005 * static_cast<double>(checks.size()));
 }
 
 // The files: a paycheck of an employee number past the employee file's
