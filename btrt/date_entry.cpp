@@ -25,7 +25,7 @@ int year_of(const std::string& date) {
 
 std::string payroll_date_entry(Ui& ui, std::string_view screen_id, std::string_view version,
                                std::string& payroll_date, int tax_year,
-                               std::string_view title) {
+                               std::string_view title, const std::function<void()>& drawn) {
   ui.cls();
   screen_title(ui, ui.colours.text_colour, version, screen_id);
   if (!title.empty()) text_at(ui, title, 5, 1, ui.colours.text_colour);
@@ -33,6 +33,7 @@ std::string payroll_date_entry(Ui& ui, std::string_view screen_id, std::string_v
       box_right);
   text_at(ui, prompt, prompt_row, prompt_col, ui.colours.text_colour);
   key_help_line(ui, date_keys);
+  if (drawn) drawn();
 
   std::string value = payroll_date;
   int code = 0;

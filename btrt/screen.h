@@ -3,6 +3,7 @@
 // connect the report channel.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,10 +133,12 @@ std::string record_pick_list(Ui& ui, const RecordPick& pick);
 // "Invalid Date." and is edited again. With a tax_year, the first Enter on a
 // date of another year shows a warning on the key-help row instead of
 // accepting; Enter again accepts it.
-// A title, when given, is shown at row 5, column 1.
+// A title, when given, is shown at row 5, column 1; drawn, when given, adds
+// the caller's own texts to the screen before the date is edited.
 std::string payroll_date_entry(Ui& ui, std::string_view screen_id, std::string_view version,
                                std::string& payroll_date, int tax_year = 0,
-                               std::string_view title = {});
+                               std::string_view title = {},
+                               const std::function<void()>& drawn = {});
 
 // Connects the report channel: to the screen when destination is empty, to
 // the printer when it is "1" or "(".

@@ -3,6 +3,9 @@
 
 #include "btrt/screen.h"
 #include "btrt/util.h"
+#include "reports/check_register.h"
+#include "reports/employee_list.h"
+#include "reports/period_detail_page.h"
 #include "reports/period_totals_page.h"
 #include "reports/w2.h"
 #include "reports/w3.h"
@@ -81,16 +84,16 @@ Outcome run(Context& ctx) {
           {"<S>tate Quarterly Return", 'S', 11, quarterly_return("State")},
           {"<L>ocal Return", 'L', 12, quarterly_return("Local")},
       }};
-  const MenuTable period_menu{"<<< PERIOD REPORTS >>>",
-                              "P.0.0",
-                              10,
-                              {
-                                  {"<T>otals by Pay Period", 'T', 7,
-                                   [&ctx] { totals_by_pay_period(ctx); }},
-                                  {"<P>ay Period Detail", 'P', 8},
-                                  {"<L>ist Employees by Pay Period", 'L', 9},
-                                  {"<C>heck Register", 'C', 10},
-                              }};
+  const MenuTable period_menu{
+      "<<< PERIOD REPORTS >>>",
+      "P.0.0",
+      10,
+      {
+          {"<T>otals by Pay Period", 'T', 7, [&ctx] { totals_by_pay_period(ctx); }},
+          {"<P>ay Period Detail", 'P', 8, [&ctx] { pay_period_detail(ctx); }},
+          {"<L>ist Employees by Pay Period", 'L', 9, [&ctx] { list_employees_by_pay_period(ctx); }},
+          {"<C>heck Register", 'C', 10, [&ctx] { check_register(ctx); }},
+      }};
 
   return menu_loop(
       ctx,

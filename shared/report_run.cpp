@@ -106,7 +106,9 @@ ReportEnd ReportRun::run(std::span<const JobPart> parts, std::string_view destin
       end.printed = printed;
       end.pages = page_;
       end.key = last_key_;
-      const bool ask = style_.final_key_line && (!stopped || style_.totals_after_stop) &&
+      const bool ask = style_.final_key_line &&
+                       (!stopped || (style_.totals_after_stop &&
+                                     (printed || style_.key_line_after_screen_stop))) &&
                        (!printed || key_line_after_printout());
       if (!ask) {
         if (stopped || !more) return end;

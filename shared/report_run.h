@@ -90,6 +90,9 @@ struct ReportStyle {
   bool narrow_on_no_form_feeds = false;      // on "(" printed 80 wide all the same
 
   bool totals_after_stop = false;  // terminated text, then the totals
+  // With totals_after_stop: the key line once more after Esc on the screen
+  // (off: Esc on the screen goes straight back).
+  bool key_line_after_screen_stop = true;
   bool final_form_feed = true;     // destination "1" ends with a form feed
   bool final_key_line = true;      // shown once more at the end on the screen
   KeyLineAfterPrintout key_line_after_printout = KeyLineAfterPrintout::never;

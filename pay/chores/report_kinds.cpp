@@ -2,6 +2,7 @@
 // A new report adds its row here.
 #include "pay/chores/report.h"
 #include "pay/chores/report_annual.h"
+#include "pay/chores/report_period_listings.h"
 #include "pay/chores/report_period_totals.h"
 #include "pay/chores/report_personnel.h"
 
@@ -21,6 +22,9 @@ const std::vector<ReportKind>& report_kinds() {
       period_totals_report_kind(),
       w2_report_kind(),
       w3_report_kind(),
+      period_detail_report_kind(),
+      employee_list_report_kind(),
+      check_register_report_kind(),
   };
   return kinds;
 }

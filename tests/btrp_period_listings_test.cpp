@@ -1,0 +1,206 @@
+// The pay period detail, the list of employees by pay period and the check
+// register: their pages on the demo company, and on a company with many
+// paychecks on one date the page breaks, the totals and the names of
+// deleted employees and of numbers that name nobody.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "demo_pay_days.h"
+#include "page_kit.h"
+#include "reports/check_register.h"
+#include "reports/employee_list.h"
+#include "reports/period_detail_page.h"
+#include "shared/employee_record.h"
+#include "shared/format_pattern.h"
+#include "shared/record_file.h"
+
+namespace bt::btrp {
+namespace {
+
+using btrt::test::line;
+using test::count_of;
+using test::DemoPayDays;
+using P = PayrollRecord;
+
+constexpr const char* many_date = "02-01-1991";
+
+// The demo company and, on 02-01-1991, count paychecks of employees 1, 2,
+// 3, ... in turn, with amounts that tell them apart: gross 100 + i, net
+// 80 + i, reimbursement 1, check number 500 + i.
+struct ManyPaychecks : DemoPayDays {
+  ManyPaychecks(int count, std::string_view keys, int employee_override = 0) : DemoPayDays(keys) {
+    block.payroll_date = many_date;
+    const auto employees = read_all_records<EmployeeRecord>(block.employee_file_name).size();
+    auto payroll = PayrollFile::open(block.payroll_file_name);
+    for (int i = 1; i <= count; ++i) {
+      P r = P::blank();
+      const int e =
+          employee_override ? employee_override : 1 + (i - 1) % static_cast<int>(employees);
+      r.set(P::employee_record_number, static_cast<std::int16_t>(e));
+      r.set(P::check_date, many_date);
+      r.set(P::gross_pay, 100.0f + static_cast<float>(i));
+      r.set(P::federal_tax, 10.0f);
+      r.set(P::social_security_withheld, 6.2f);
+      r.set(P::medicare_withheld, 1.45f);
+      r.set(P::employee_sdi, 0.5f);
+      r.set(P::fringe_benefits, 2.0f);
+      r.set(P::total_taxes, 17.65f);
+      r.set(P::net_pay, 80.0f + static_cast<float>(i));
+      r.set(P::non_taxable_pay, 1.0f);
+      r.set(P::check_number, 500.0f + static_cast<float>(i));
+      payroll.append(r);
+    }
+    payroll.close();
+  }
+};
+
+TEST(PeriodListingPages, DemoCompanyScreensAndPrintouts) {
+  struct Case {
+    const char* name;
+    void (*run)(Context&);
+    const char* keys;
+    int printer_width;
+  };
+  // The date as offered, then F10 from the screen's key line.
+  const Case cases[] = {
+      {"detail", pay_period_detail, "{Enter}{F10}", 1},
+      {"detail_wide", pay_period_detail, "{Enter}{F10}", 2},
+      {"employees", list_employees_by_pay_period, "{Enter}{F10}{Esc}", 1},
+      {"register", check_register, "{Enter}{F10}", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoPayDays h(c.keys);
+    h.block.printer_width = static_cast<std::int16_t>(c.printer_width);
+    c.run(h.ctx);
+    ASSERT_GE(h.term.seen.size(), 2u);
+    if (c.printer_width == 1)
+      test::expect_page(h.term.seen[1], "btrp", std::string(c.name) + "_screen.txt");
+    ASSERT_EQ(h.printer.jobs.size(), 1u);
+    test::expect_page(h.job(), "btrp", std::string(c.name) + "_printout.txt");
+  }
+}
+
+// How many paychecks a screen page holds before the key line: the detail
+// and the register break when more than 17 lines are on the page, the list
+// when 17 are.
+TEST(PeriodListingPages, ScreenPageSizes) {
+  struct Case {
+    void (*run)(Context&);
+    int per_page;
+    int amount_base;  // the i-th paycheck shows amount_base + i
+  };
+  const Case reports[] = {{pay_period_detail, 18, 100},
+                          {check_register, 18, 81},
+                          {list_employees_by_pay_period, 17, 100}};
+  const auto shown = [](int base, int i) { return format_using("####.##", {base + i}); };
+  for (const Case& c : reports) {
+    for (int paychecks : {c.per_page - 1, c.per_page, c.per_page + 1}) {
+      SCOPED_TRACE(paychecks);
+      ManyPaychecks h(paychecks, "{Enter}{Enter}{Enter}{Enter}");
+      c.run(h.ctx);
+      // seen[0] is the date prompt; every other read is a key line.
+      ASSERT_EQ(h.term.seen.size(), paychecks < c.per_page ? 2u : 3u);
+      const std::string& first = h.term.seen[1];
+      const int on_page = std::min(paychecks, c.per_page);
+      EXPECT_NE(first.find(shown(c.amount_base, on_page)), std::string::npos) << first;
+      EXPECT_EQ(first.find(shown(c.amount_base, on_page + 1)), std::string::npos) << first;
+    }
+  }
+}
+
+// Four 13-line blocks a page on paper and no totals; the wide layout 16
+// paychecks a page and the column totals, the check number column 0.
+TEST(PeriodListingPages, NarrowBlocksAndWideTotals) {
+  {
+    ManyPaychecks h(5, "{Enter}{F10}");
+    pay_period_detail(h.ctx);
+    const std::string& job = h.job();
+    EXPECT_EQ(count_of(job, "\f"), 2u);
+    const std::string first = job.substr(0, job.find('\f'));
+    EXPECT_EQ(count_of(first, "****** Taxes ******"), 4u);
+    EXPECT_EQ(count_of(job, "Total Pay"), 5u);
+    EXPECT_EQ(job.find("Totals"), std::string::npos);
+  }
+  {
+    ManyPaychecks h(20, "{Enter}{Enter}{F10}");
+    h.block.printer_width = 3;
+    pay_period_detail(h.ctx);
+    const std::string& job = h.job();
+    EXPECT_EQ(job[0], static_cast<char>(h.block.condensed_code));
+    EXPECT_EQ(count_of(job, "\f"), 2u);
+    EXPECT_NE(job.find(std::string(1, static_cast<char>(h.block.normal_print_code)) + "\n\f"),
+              std::string::npos);
+    // 20 paychecks: gross 101..120 = 2210, net paid 81..100 + 1 each = 1830.
+    const FormatPattern total_line(
+        "\\                \\#####.## ###.## ######.## #####.## #####.## #####.## #####.## "
+        "#####.## ######.## #####.## ####.## ######.## #####");
+    EXPECT_NE(
+        job.find(total_line("Totals......", 0, 0, 2210, 200, 153, 0, 0, 0, 0, 20, 0, 1830, 0)),
+        std::string::npos)
+        << job;
+    EXPECT_NE(job.find(std::string(35, ' ') + "   40.00" + std::string(37, ' ') + "   10.00"),
+              std::string::npos);
+  }
+}
+
+// Esc while the wide detail prints: the terminated text and the totals of
+// what was printed; the narrow detail ends at once without totals.
+TEST(PeriodListingPages, EscWhilePrinting) {
+  ManyPaychecks h(3, "{Enter}{F10}{poll}{Esc}");
+  h.block.printer_width = 2;
+  pay_period_detail(h.ctx);
+  const std::string& job = h.job();
+  EXPECT_NE(job.find("Report terminated by user."), std::string::npos);
+  EXPECT_NE(job.find("Totals......"), std::string::npos);
+
+  ManyPaychecks n(3, "{Enter}{F10}{poll}{Esc}");
+  pay_period_detail(n.ctx);
+  EXPECT_NE(n.job().find("Report terminated by user."), std::string::npos);
+  EXPECT_EQ(n.job().find("Totals"), std::string::npos);
+}
+
+// Esc at the screen's key line: the detail goes straight back to the menu;
+// the register writes the terminated text and its totals and shows the key
+// line once more.
+TEST(PeriodListingPages, EscOnTheScreen) {
+  ManyPaychecks d(20, "{Enter}{Esc}");
+  pay_period_detail(d.ctx);
+  EXPECT_EQ(d.term.seen.size(), 2u);
+
+  ManyPaychecks r(20, "{Enter}{Esc}{Enter}");
+  check_register(r.ctx);
+  ASSERT_EQ(r.term.seen.size(), 3u);
+  EXPECT_NE(r.term.seen[2].find("Report terminated by user."), std::string::npos);
+  EXPECT_NE(r.term.seen[2].find(" Totals......"), std::string::npos);
+}
+
+TEST(PeriodListingPages, RegisterTotalsLine) {
+  ManyPaychecks h(3, "{Enter}{Enter}");
+  check_register(h.ctx);
+  // Net 81, 82, 83 with 1 of reimbursement each.
+  EXPECT_NE(h.term.seen[1].find(" Totals......                    249.00      0"),
+            std::string::npos)
+      << h.term.seen[1];
+}
+
+// A deleted employee and a paycheck of employee 999 (no such record) are
+// listed with an empty name and their gross pay.
+TEST(PeriodListingPages, DeletedAndUnknownEmployeesHaveEmptyNames) {
+  for (int employee : {1, 999, -3}) {
+    ManyPaychecks h(1, "{Enter}{Enter}", employee);
+    if (employee == 1) {
+      auto employees = EmployeeFile::open(h.block.employee_file_name);
+      EmployeeRecord e = employees.read(1);
+      e.set(EmployeeRecord::last_name, "DELETED");
+      employees.write(1, e);
+    }
+    list_employees_by_pay_period(h.ctx);
+    const std::string row = line(h.term.seen[1], 7);
+    EXPECT_EQ(row, std::string(21, ' ') + std::string(24, ' ') + "     101.00") << employee;
+  }
+}
+
+}  // namespace
+}  // namespace bt::btrp

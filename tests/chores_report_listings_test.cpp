@@ -1,0 +1,62 @@
+// pay report detail, employees and register: the text is what BTRP prints
+// on destination "1", the JSON names every paycheck and the totals.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "chores_test_util.h"
+#include "demo_pay_days.h"
+#include "reports/check_register.h"
+#include "reports/employee_list.h"
+#include "reports/period_detail_page.h"
+
+namespace bt::pay::test {
+namespace {
+
+using nlohmann::json;
+
+class ListingReportTest : public ChoresTest {
+ protected:
+  void SetUp() override {
+    bt::test::write_demo_pay_days(dir);
+    files = company_files(dir);
+  }
+};
+
+TEST_F(ListingReportTest, TextIsWhatBtrpPrints) {
+  struct Case {
+    const char* kind;
+    void (*run)(Context&);
+    const char* keys;
+  };
+  const Case cases[] = {{"detail", btrp::pay_period_detail, "{Enter}{F10}"},
+                        {"employees", btrp::list_employees_by_pay_period, "{Enter}{F10}{Esc}"},
+                        {"register", btrp::check_register, "{Enter}{F10}"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    bt::test::DemoPayDays h(c.keys);
+    c.run(h.ctx);
+    ASSERT_EQ(h.printer.jobs.size(), 1u);
+    const CliRun r = run_pay({"report", c.kind, dir, "--date", "01-15-1991"});
+    ASSERT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_EQ(r.out, h.job());
+  }
+}
+
+TEST_F(ListingReportTest, JsonNamesThePaychecksAndTheTotals) {
+  const CliRun r = run_pay({"report", "register", dir, "--date", "01-15-1991", "--format", "json"});
+  ASSERT_EQ(r.status, exit_ok) << r.err;
+  const json j = json::parse(r.out);
+  ASSERT_EQ(j.at("paychecks").size(), 10u);
+  EXPECT_EQ(j.at("paychecks")[0].at("name"), "Thomas J. Caruso");
+  EXPECT_EQ(j.at("paychecks")[0].at("net_pay_with_reimbursement"), 375.23);
+  EXPECT_EQ(j.at("totals").at("net_pay_with_reimbursement"), 3743.97);
+  EXPECT_EQ(j.at("totals").at("gross_pay"), 5513.19);
+
+  const CliRun bad = run_pay({"report", "detail", dir, "--date", "02-30-1991"});
+  EXPECT_NE(bad.status, exit_ok);
+  EXPECT_TRUE(bad.out.empty());
+}
+
+}  // namespace
+}  // namespace bt::pay::test
