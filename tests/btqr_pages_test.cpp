@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "btrt/file.h"
+#include "btrt/printer.h"
 #include "btrt/util.h"
+#include "chores_test_util.h"
 #include "page_kit.h"
 #include "pay/demo.h"
 #include "pay/settings.h"
@@ -84,6 +88,7 @@ struct DemoHarness : test::ProgramHarness<> {
       }
   }
   Outcome run() { return btqr::run(ctx); }
+  std::string company() const { return dir.file("demo"); }
 };
 
 void expect_page(const std::string& got, const std::string& name) {
@@ -193,6 +198,92 @@ TEST(Form941Pages, AFailingReadShowsTheErrorScreenThenThePromptAgain) {
   EXPECT_NE(h.term.seen[1].find("Error #"), std::string::npos) << h.term.seen[1];
   EXPECT_NE(h.term.seen[2].find("Quarter (1-4):"), std::string::npos);
   EXPECT_EQ(h.term.seen[2].find("Totaling"), std::string::npos);
+}
+
+// ---- pay report 941 ---------------------------------------------------------
+
+using pay::test::run_pay;
+
+std::string pdf_text(const std::string& path) {
+  std::string out;
+  if (FILE* p = ::popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+TEST(Form941Report, TextAndPdfAreBtqrsPrintout) {
+  DemoHarness h("{Enter}{F10}{Esc}");
+  h.run();
+  ASSERT_EQ(h.printer.jobs.size(), 1u);
+  const auto r = run_pay({"report", "941", h.company(), "--quarter", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, h.job());
+  // Without --quarter, today's quarter (the demo's today is in January).
+  EXPECT_EQ(run_pay({"report", "941", h.company()}).out, h.job());
+
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: PDF not compared";
+  const std::string pdf = h.dir.file("941.pdf"), device = h.dir.file("device.pdf");
+  ASSERT_EQ(
+      run_pay({"report", "941", h.company(), "--quarter", "1", "--format", "pdf", "--out", pdf})
+          .status,
+      0);
+  test::write_bytes(device, btrt::render_pdf(h.job(), {15, 18}));
+  const std::string text = pdf_text(pdf);
+  EXPECT_EQ(text, pdf_text(device));
+  EXPECT_NE(text.find("Net Taxes:"), std::string::npos);
+  EXPECT_NE(text.find("26th/Last-X"), std::string::npos);
+}
+
+TEST(Form941Report, JsonHasEveryLineTheLiabilityAndTheMonths) {
+  DemoHarness h;
+  const auto f = compute_form941(files_of(h.block), 1, rates_of(h.block));
+  ASSERT_TRUE(f);
+  const auto r = run_pay({"report", "941", h.company(), "--quarter", "1", "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j.at("report"), "941");
+  EXPECT_EQ(j.at("quarter"), 1);
+  const auto& lines = j.at("lines");
+  EXPECT_DOUBLE_EQ(lines.at("6").get<double>(), 15378.55);
+  EXPECT_DOUBLE_EQ(lines.at("7b").get<double>(), 3993.74);
+  EXPECT_DOUBLE_EQ(lines.at("9").get<double>(), -0.02);
+  EXPECT_DOUBLE_EQ(lines.at("16").get<double>(), 39731.10);
+  EXPECT_DOUBLE_EQ(lines.at("17").get<double>(), 1250.00);
+  EXPECT_DOUBLE_EQ(lines.at("18").get<double>(), 38481.10);
+  EXPECT_EQ(lines.size(), 14u);
+  EXPECT_DOUBLE_EQ(j.at("taxable").at("medicare_wages").get<double>(), 137715);
+  const auto& months = j.at("months");
+  ASSERT_EQ(months.size(), 3u);
+  EXPECT_EQ(months[2].at("periods")[7].at("letter"), "X");
+  EXPECT_EQ(months[2].at("periods")[7].at("days"), "26th/Last");
+  EXPECT_DOUBLE_EQ(months[0].at("periods")[3].at("liability").get<double>(),
+                   btrt::round_cents(f->liability[0][3]));
+  double sum = 0;
+  for (const auto& m : months) sum += m.at("federal_liability").get<double>();
+  EXPECT_NEAR(sum, 39731.10, 1e-6);
+  EXPECT_DOUBLE_EQ(j.at("quarter_totals").at("local_tax").get<double>(), 594.96);
+}
+
+TEST(Form941Report, RefusedOptionsWriteNothing) {
+  DemoHarness h;
+  const std::string out = h.dir.file("941.txt");
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{"--month", "2"},
+                                                {"--year"},
+                                                {"--date", "01-15-1991"},
+                                                {"--quarter", "5"},
+                                                {"--employee", "3"}}) {
+    std::vector<std::string> args = {"report", "941", h.company(), "--out", out};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto r = run_pay(args);
+    EXPECT_EQ(r.status, 2) << extra[0] << ": " << r.err;
+    EXPECT_FALSE(r.err.empty()) << extra[0];
+    EXPECT_FALSE(std::filesystem::exists(out)) << extra[0];
+  }
 }
 
 }  // namespace

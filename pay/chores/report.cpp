@@ -40,7 +40,7 @@ void refuse_options_not_taken(const ReportKind& kind, const ReportRequest& r) {
   if (!(kind.options & option_date) && !r.date.empty()) refuse("--date");
   if (!(kind.options & option_period)) {
     if (r.month) refuse("--month");
-    if (r.quarter) refuse("--quarter");
+    if (r.quarter && !(kind.options & option_quarter)) refuse("--quarter");
     if (r.year) refuse("--year");
   }
   if (!(kind.options & option_employee) && r.employee) refuse("--employee");

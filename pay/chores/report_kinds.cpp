@@ -1,6 +1,7 @@
 // The kinds of pay report: one row each, the order the help lists them in.
 // A new report adds its row here.
 #include "pay/chores/report.h"
+#include "pay/chores/report_941.h"
 #include "pay/chores/report_annual.h"
 #include "pay/chores/report_period_listings.h"
 #include "pay/chores/report_period_totals.h"
@@ -25,6 +26,7 @@ const std::vector<ReportKind>& report_kinds() {
       period_detail_report_kind(),
       employee_list_report_kind(),
       check_register_report_kind(),
+      form941_report_kind(),
   };
   return kinds;
 }
