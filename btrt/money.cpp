@@ -82,6 +82,19 @@ double round_at(double amount, int places) {
   const double units = magnitude * scale;
   if (units >= 4503599627370496.0) return amount;  // 2^52: no fraction is left to round
   double whole;
+  // A computed amount (not a single) whose fraction is well away from the
+  // half rounds the same by its text as by its value: the quick way, for
+  // the passes that round a figure of every paycheck.
+  if (units < 1e12 && static_cast<double>(static_cast<float>(magnitude)) != magnitude) {
+    const double floor_units = std::floor(units);
+    const double frac = units - floor_units;
+    if (std::fabs(frac - 0.5) > 1e-3) {
+      whole = frac > 0.5 ? floor_units + 1 : floor_units;
+      if (whole == 0) return 0;
+      const double result = whole / scale;
+      return amount < 0 ? -result : result;
+    }
+  }
   if (auto typed = round_typed_double(magnitude, places)) {
     whole = *typed;
   } else {
