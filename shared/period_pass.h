@@ -96,6 +96,14 @@ struct PassScope {
   // Asked before each piece is looked at; true ends the pass there (Esc).
   std::function<bool()> stop;
   std::size_t chunk_records = period_pass_chunk;
+  // Only the records first_record..last_record (0: to the end of the file),
+  // for a caller that already knows where the paychecks it wants lie.
+  std::int64_t first_record = 1;
+  std::int64_t last_record = 0;
+
+  std::int64_t last_of(std::int64_t count) const {
+    return last_record > 0 ? std::min(last_record, count) : count;
+  }
 };
 
 namespace detail {
@@ -195,7 +203,8 @@ bool period_pass(btrt::File& payroll, const PassScope& scope, Visit&& visit) {
   return detail::period_pass_over(
       record_count(payroll.length(), PayrollRecord::size),
       [&](std::int64_t count, auto&& each, std::size_t chunk) {
-        return scan_records<PayrollRecord>(payroll, 1, count, each, chunk);
+        return scan_records<PayrollRecord>(payroll, scope.first_record, scope.last_of(count), each,
+                                           chunk);
       },
       scope, visit);
 }
@@ -207,7 +216,7 @@ bool period_pass(PayrollFile& payroll, const PassScope& scope, Visit&& visit) {
   return detail::period_pass_over(
       payroll.count(),
       [&](std::int64_t count, auto&& each, std::size_t chunk) {
-        return payroll.scan(1, count, each, chunk);
+        return payroll.scan(scope.first_record, scope.last_of(count), each, chunk);
       },
       scope, visit);
 }

@@ -108,6 +108,16 @@ TEST_F(PeriodPassTest, TheRecordLeftOutIsNeverHandedOver) {
   EXPECT_EQ(numbers(scope), V{1});
 }
 
+TEST_F(PeriodPassTest, ARangeOfRecordsReadsOnlyThose) {
+  PassScope scope{Period::quarter_of_year(2), 2};
+  scope.first_record = 5;
+  scope.last_record = 8;
+  EXPECT_EQ(numbers(scope), V{8});
+  scope.first_record = 4;
+  scope.last_record = 99;  // past the end: to the end
+  EXPECT_EQ(numbers(scope), (V{4, 8, 9}));
+}
+
 TEST_F(PeriodPassTest, ThePieceSizeChangesNothing) {
   for (std::size_t chunk : {1u, 2u, 5u, 12u, 4096u}) {
     PassScope scope{Period::quarter_of_year(2), 2};
