@@ -9,6 +9,7 @@
 #   - BTCK's check run and BTMG's address list to the file printer
 #     (btck_pass_bench),
 #   - `pay check` in process (chores_check_bench) and as the real program,
+#   - Form 941's two passes (form941_bench),
 #   - the hand-over between two programs against a trivial program's start
 #     (handover_bench),
 # with medians and spreads, the ratios to the plain read, and peak memory on
@@ -85,6 +86,15 @@ for d in large few_paychecks few_employees; do
     --benchmark_filter=CheckRun 2>&1 | grep 'peak memory')"
 done
 
+echo "== Form 941: both passes for the fourth quarter"
+BT_LARGE_COMPANY="$large" "$bin/form941_bench" "${common[@]}" --benchmark_out="$work/form941.json"
+
+echo "== peak memory of the Form 941 passes alone, by company size"
+for d in large few_paychecks few_employees; do
+  echo "$d: $(BT_LARGE_COMPANY="$work/$d" "$bin/form941_bench" --benchmark_repetitions=1 \
+    --benchmark_filter=BothPasses 2>&1 | grep 'peak memory')"
+done
+
 echo "== pay check in process"
 BT_LARGE_COMPANY="$large" "$bin/chores_check_bench" --benchmark_color=false \
   --benchmark_repetitions="$reps" --benchmark_display_aggregates_only=true \
@@ -117,6 +127,11 @@ floor = statistics.median(btck["BM_PlainRead/real_time"])
 line("plain read (btck_pass_bench)", btck["BM_PlainRead/real_time"], floor)
 line("BTCK check run, 2 passes (ratio per pass)", btck["BM_CheckRunTwoPasses/real_time"], floor, 2)
 line("BTMG address list, 32,767 employees, to file", btck["BM_AddressListToFilePrinter/real_time"])
+f941 = runs("form941.json")
+floor = statistics.median(f941["BM_PlainRead/real_time"])
+line("plain read (form941_bench)", f941["BM_PlainRead/real_time"], floor)
+line("Form 941, 2 passes (ratio per pass)", f941["BM_Form941BothPasses/real_time"], floor, 2)
+line("Form 941, first pass alone", f941["BM_Form941FirstPass/real_time"], floor)
 plain = [t for k, v in check.items() if "plain" in k for t in v]
 floor = statistics.median(plain)
 line("plain read (chores_check_bench)", plain, floor)

@@ -27,8 +27,18 @@ double fica_wages(const P& r) {
   return tax::fica_taxable_pay(r) - field(r, P::tips);
 }
 
-constexpr const char* month_codes[4][3] = {
-    {"01", "02", "03"}, {"04", "05", "06"}, {"07", "08", "09"}, {"10", "11", "12"}};
+// The quarter of a paycheck by its check date's month, read without making
+// a text of the date.
+int quarter_of(const P& r) {
+  return tax::quarter_of_month(Period::month_of(r));
+}
+
+// The day of a check date: after the month's dash, for the one-digit
+// month form too.
+int day_of(std::string_view date) {
+  if (date.size() > 2 && date[1] == '-') return tax::day_of_date(" " + std::string(date));
+  return tax::day_of_date(date);
+}
 
 }  // namespace
 
@@ -70,10 +80,15 @@ int Form941Passes::employee_of(const P& r) const {
   return e >= 1 && e <= employees() ? e : 0;
 }
 
-void Form941Passes::first_pass(const P& r) {
-  const int q = tax::quarter_of(r);
+void Form941Passes::first_pass(const P& r, std::int64_t n) {
+  const int q = quarter_of(r);
   const int e = employee_of(r);
-  if (q == 0 || q > quarter_ || e == 0 || exempt_[e - 1]) return;
+  if (q == 0 || q > quarter_ || e == 0) return;
+  if (q == quarter_) {
+    if (first_ == 0) first_ = n;
+    last_ = n;
+  }
+  if (exempt_[e - 1]) return;
   auto& st = standing_[e - 1];
   const double w = fica_wages(r), t = field(r, P::tips);
   if (q == quarter_) {
@@ -85,24 +100,31 @@ void Form941Passes::first_pass(const P& r) {
 }
 
 std::optional<Form941Check> Form941Passes::second_pass(const P& r) {
-  const int e = employee_of(r);
-  if (tax::quarter_of(r) != quarter_ || e == 0) return std::nullopt;
   Form941Check c;
+  if (!take(r, c)) return std::nullopt;
+  return c;
+}
+
+bool Form941Passes::take(const P& r, Form941Check& c) {
+  const int e = employee_of(r);
+  if (quarter_of(r) != quarter_ || e == 0) return false;
+  c = Form941Check{};
   c.employee = e;
   const bool exempt = exempt_[e - 1];
   if (!exempt)
     c.taxable = tax::quarter_fica_split(standing_[e - 1], fica_wages(r), field(r, P::tips),
                                         f_.rates.ss_base, f_.rates.hi_base);
 
+  // The month within the quarter by the same reading of the date as its
+  // quarter, so that a paycheck of the quarter ("4-12-1991" too) is on the
+  // return and in its liability record.
+  c.month = Period::month_of(r) - 3 * (quarter_ - 1);
   const std::string_view date = r.view(P::check_date);
-  for (int m = 0; m < 3; ++m)
-    if (date.substr(0, 2) == month_codes[quarter_ - 1][m]) c.month = m + 1;
-  if (c.month == 0) return c;
+  c.period = tax::eighth_monthly_period(day_of(date));
 
   c.liability =
       tax::federal_liability(r, {c.taxable.social_security + c.taxable.tips, c.taxable.medicare},
                              {f_.rates.ss_employer, f_.rates.hi_employer});
-  c.period = tax::eighth_monthly_period(tax::day_of_date(date));
   const auto m = static_cast<std::size_t>(c.month - 1);
   if (c.period > 0) f_.liability[m][static_cast<std::size_t>(c.period - 1)] += c.liability;
   f_.month_federal[m] += c.liability;
@@ -122,7 +144,7 @@ std::optional<Form941Check> Form941Passes::second_pass(const P& r) {
     f_.ss_wages += c.taxable.social_security;
     f_.ss_tips = std::max(0.0, f_.ss_tips + c.taxable.tips);
   }
-  return c;
+  return true;
 }
 
 Form941 Form941Passes::finish(double federal_deposits) const {
@@ -174,11 +196,17 @@ std::optional<Form941> compute_form941(const Form941Files& files, int quarter,
 
   PassScope first(Period::year(), passes.employees());
   first.stop = stop;
-  if (!period_pass(files.payroll, first, [&](std::int64_t, const P& r) { passes.first_pass(r); }))
+  if (!period_pass(files.payroll, first,
+                   [&](std::int64_t n, const P& r) { passes.first_pass(r, n); }))
     return std::nullopt;
   PassScope second(Period::quarter_of_year(quarter), passes.employees());
   second.stop = stop;
-  if (!period_pass(files.payroll, second, [&](std::int64_t, const P& r) { passes.second_pass(r); }))
+  second.first_record = passes.first_of_quarter();
+  second.last_record = passes.last_of_quarter();
+  if (second.last_record == 0) return passes.finish(deposits);
+  if (!period_pass(
+          files.payroll, second,
+          [&passes, c = Form941Check{}](std::int64_t, const P& r) mutable { passes.take(r, c); }))
     return std::nullopt;
   return passes.finish(deposits);
 }

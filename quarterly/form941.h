@@ -70,7 +70,7 @@ struct Form941Check {
   int employee = 0;
   tax::QuarterFicaWages taxable;
   double liability = 0;
-  int month = 0;   // 1-3 within the quarter; 0 when its date names none of them
+  int month = 0;   // 1-3 within the quarter
   int period = 0;  // 1-8; 0 for a day outside 1-31
 };
 
@@ -83,13 +83,20 @@ class Form941Passes {
   // exempt[e - 1]: employee e is exempt from social security and Medicare.
   Form941Passes(int quarter, std::vector<bool> exempt, const Form941Rates& rates);
 
-  void first_pass(const PayrollRecord& r);
+  // n: the record's number in the file.
+  void first_pass(const PayrollRecord& r, std::int64_t n = 0);
   // The paycheck's taxable amounts and liability; nothing for one left out.
   std::optional<Form941Check> second_pass(const PayrollRecord& r);
+  // The same into c; false, c as it was, for a paycheck left out.
+  bool take(const PayrollRecord& r, Form941Check& c);
   // The return with the federal deposits of the quarter (deposit kind 1).
   Form941 finish(double federal_deposits) const;
 
   std::int64_t employees() const { return static_cast<std::int64_t>(exempt_.size()); }
+  // The first and last record numbers of the quarter's paychecks that the
+  // first pass was handed (0, 0 when none): the second pass needs no more.
+  std::int64_t first_of_quarter() const { return first_; }
+  std::int64_t last_of_quarter() const { return last_; }
 
  private:
   int employee_of(const PayrollRecord& r) const;  // 0 when of no employee
@@ -98,6 +105,7 @@ class Form941Passes {
   std::vector<bool> exempt_;
   std::vector<tax::QuarterFica> standing_;  // by employee - 1
   Form941 f_;
+  std::int64_t first_ = 0, last_ = 0;
 };
 
 // Where the return's figures come from.

@@ -22,40 +22,6 @@ FicaWages fica_split(double before, double pay, double ss_base, double hi_base, 
           std::max(0.0, wage_under_base(before, after, hi_base))};
 }
 
-QuarterFicaWages quarter_fica_split(QuarterFica& st, double wages, double tips, double ss_base,
-                                    double hi_base) {
-  const double pay = wages + tips;
-  const double prior = st.before + st.paid;  // everything paid before this paycheck
-  st.paid += pay;
-  QuarterFicaWages w;
-  w.medicare = std::max(0.0, wage_under_base(prior, prior + pay, hi_base));
-  // What is left under the social security base after the quarter's
-  // earlier paychecks, as they were taxed.
-  const double room = ss_base - st.before - st.ss_used;
-  const auto fill = [&] { return std::clamp(room, 0.0, std::max(pay, 0.0)); };
-  if (st.before > hi_base) {
-    w.medicare = 0;
-  } else if (prior + pay > hi_base) {
-    w.social_security = fill();
-  } else if (st.before > ss_base) {
-  } else if (st.before + st.quarter_wages + st.quarter_tips <= ss_base) {
-    w.social_security = wages;
-    w.tips = tips;
-  } else if (st.before + st.quarter_wages > ss_base) {
-    w.social_security = fill();
-  } else {
-    // The quarter's wages all fit; its tips take what they leave, less
-    // what the earlier paychecks' tips already took.
-    w.social_security = wages;
-    w.tips =
-        std::clamp(ss_base - st.before - st.quarter_wages - st.tips_used, 0.0, std::max(tips, 0.0));
-  }
-  w.social_security = std::max(0.0, w.social_security);
-  st.ss_used += w.social_security + w.tips;
-  st.tips_used += w.tips;
-  return w;
-}
-
 double decimal_rate(float rate) {
   char text[48];
   const auto end = std::to_chars(text, text + sizeof text, rate).ptr;

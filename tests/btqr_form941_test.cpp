@@ -304,6 +304,22 @@ TEST(Form941Figures, MissingFilesHoldNothingAndEscStops) {
   EXPECT_FALSE(compute_form941(files_of(h.block), 1, rates_of(h.block), [] { return true; }));
 }
 
+TEST(Form941Figures, AOneDigitMonthCountsInItsMonthAndPeriod) {
+  // Read as February like its quarter, so it is on the return (its wages,
+  // its liability) and not only in the employee's pay before the quarter.
+  Form941Passes passes(1, {false}, rates_of(SharedBlock{}));
+  const P r = paycheck({.employee = 1, .date = "2-14-1991", .gross = 1000, .federal = 100});
+  passes.first_pass(r, 1);
+  const auto c = passes.second_pass(r);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->month, 2);
+  EXPECT_EQ(c->period, 4);  // 12th/15th
+  const Form941 f = passes.finish(0);
+  EXPECT_DOUBLE_EQ(f.wages, 1000);
+  EXPECT_NEAR(f.liability[1][3], 176.50, 1e-9);  // 100 + 62.00 + 14.50
+  EXPECT_NEAR(f.line16, 176.50, 1e-9);
+}
+
 TEST(Form941Figures, LinesRoundAsTheDecimalRatesDo) {
   // 137,715.00 x 2.9% = 3,993.735: 3,993.74, although the single 0.0145
   // doubled is a little under 0.029.
