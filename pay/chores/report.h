@@ -37,7 +37,7 @@ enum ReportOption : unsigned {
   option_period = 2,    // --month, --quarter, --year
   option_employee = 4,  // --employee
   option_mode = 8,      // --mode
-  option_quarter = 16,   // --quarter alone (a quarter's return)
+  option_quarter = 16,  // --quarter alone (a quarter's return)
 };
 
 struct ReportKind {
