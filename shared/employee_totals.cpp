@@ -27,6 +27,15 @@ void EmployeeSums::add(const PayrollRecord& r) {
   employee_sdi += v(P::employee_sdi);
   employee_ui += v(P::employee_ui);
   meals_furnished += v(P::meals_furnished);
+  regular_hours += v(P::regular_hours);
+  overtime_hours += v(P::overtime_hours);
+  const SingleField deduction_fields[] = {P::deduction1, P::deduction2, P::deduction3,
+                                          P::deduction4, P::deduction5, P::deduction6};
+  for (std::size_t i = 0; i < 6; ++i) deductions[i] += v(deduction_fields[i]);
+  advance_wages += v(P::advance_wages);
+  advance_tips += v(P::advance_tips);
+  non_taxable_pay += v(P::non_taxable_pay);
+  net_pay += v(P::net_pay);
   ++paychecks;
 }
 
@@ -52,6 +61,13 @@ EmployeeSums& EmployeeSums::operator+=(const EmployeeSums& o) {
   employee_ui += o.employee_ui;
   meals_furnished += o.meals_furnished;
   paychecks += o.paychecks;
+  regular_hours += o.regular_hours;
+  overtime_hours += o.overtime_hours;
+  for (std::size_t k = 0; k < 6; ++k) deductions[k] += o.deductions[k];
+  advance_wages += o.advance_wages;
+  advance_tips += o.advance_tips;
+  non_taxable_pay += o.non_taxable_pay;
+  net_pay += o.net_pay;
   return *this;
 }
 

@@ -4,6 +4,7 @@
 // transmittal always adds up to the forms it transmits.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,6 +38,14 @@ struct EmployeeSums {
   double employee_sdi = 0;
   double employee_ui = 0;
   double meals_furnished = 0;
+  // What the summaries add up besides.
+  double regular_hours = 0;
+  double overtime_hours = 0;
+  std::array<double, 6> deductions{};
+  double advance_wages = 0;
+  double advance_tips = 0;
+  double non_taxable_pay = 0;
+  double net_pay = 0;
   int paychecks = 0;
 
   void add(const PayrollRecord& r);

@@ -3,6 +3,7 @@
 
 #include "btrt/screen.h"
 #include "shared/menu_table.h"
+#include "summary/summary_page.h"
 
 namespace bt::btsm {
 
@@ -10,18 +11,19 @@ Outcome run(Context& ctx) {
   auto& b = ctx.block;
   if (common_startup(b, "BTSM") != Start::run) return Outcome::start_fresh();
   int position = 0;
-  const MenuTable menu{"<<< Summary Reports >>>",
-                       "Y.0.0",
-                       13,
-                       {
-                           {"<P>ay", 'P', 7},
-                           {"<H>ours", 'H', 8},
-                           {"<D>eduction", 'D', 9},
-                           {"<T>ax", 'T', 10},
-                           {"<M>iscellaneous", 'M', 11},
-                           {"<C>onsolidated", 'C', 12},
-                           {"<E>mployee Detail", 'E', 13},
-                       }};
+  const MenuTable menu{
+      "<<< Summary Reports >>>",
+      "Y.0.0",
+      13,
+      {
+          {"<P>ay", 'P', 7, [&ctx] { run_summary(ctx, SummaryKind::pay); }},
+          {"<H>ours", 'H', 8, [&ctx] { run_summary(ctx, SummaryKind::hours); }},
+          {"<D>eduction", 'D', 9, [&ctx] { run_summary(ctx, SummaryKind::deduction); }},
+          {"<T>ax", 'T', 10, [&ctx] { run_summary(ctx, SummaryKind::tax); }},
+          {"<M>iscellaneous", 'M', 11, [&ctx] { run_summary(ctx, SummaryKind::miscellaneous); }},
+          {"<C>onsolidated", 'C', 12, [&ctx] { run_summary(ctx, SummaryKind::consolidated); }},
+          {"<E>mployee Detail", 'E', 13},
+      }};
   return menu_loop(ctx, [&]() -> std::optional<Outcome> {
     ctx.ui.cls();
     menu.fill(b.text_table);

@@ -1,0 +1,163 @@
+// The summaries' figures.
+#include "summary/summaries.h"
+
+#include "btrt/file.h"
+#include "btrt/util.h"
+#include "shared/employee_list.h"
+#include "shared/employee_record.h"
+#include "shared/record_file.h"
+
+namespace bt::btsm {
+namespace {
+
+double pay_wages(const EmployeeSums& s) {
+  return s.regular_pay + s.salary + s.piece_pay;
+}
+
+double other_deductions(const EmployeeSums& s) {
+  double d = 0;
+  for (std::size_t i = 0; i < 5; ++i) d += s.deductions[i];
+  return d;
+}
+
+bool any_above_zero(const std::vector<double>& v) {
+  for (double x : v)
+    if (x > 0) return true;
+  return false;
+}
+
+}  // namespace
+
+SummaryPeriod SummaryPeriod::month(int m) {
+  static const char* const names[] = {"January",   "February", "March",    "April",
+                                      "May",       "June",     "July",     "August",
+                                      "September", "October",  "November", "December"};
+  return {Period::month_of_year(m), names[(m - 1) % 12]};
+}
+
+SummaryPeriod SummaryPeriod::quarter(int q) {
+  static const char* const names[] = {"1st Quarter", "2nd Quarter", "3rd Quarter", "4th Quarter"};
+  return {Period::quarter_of_year(q), names[(q - 1) % 4]};
+}
+
+std::vector<double> summary_columns(SummaryKind kind, const EmployeeSums& s) {
+  switch (kind) {
+    case SummaryKind::pay:
+      return {pay_wages(s),      s.overtime_pay,    s.tips,
+              s.other_earnings1, s.other_earnings2, s.gross_pay};
+    case SummaryKind::hours:
+      return {s.regular_hours, s.overtime_hours, s.regular_hours + s.overtime_hours};
+    case SummaryKind::deduction:
+      return {s.deductions.begin(), s.deductions.end()};
+    case SummaryKind::tax:
+      return {s.federal_tax, s.fica_withheld(), s.state_tax,
+              s.local_tax,   s.employee_sdi,    s.employee_ui};
+    case SummaryKind::miscellaneous:
+      return {s.net_pay,
+              s.non_taxable_pay,
+              s.cafeteria_plan,
+              s.k401_plan,
+              s.advance_wages + s.advance_tips,
+              s.fringe_benefits,
+              s.meals_furnished};
+    case SummaryKind::consolidated:
+      return {s.gross_pay, s.federal_tax,       s.fica_withheld(), s.state_tax,
+              s.local_tax, s.employee_ui,       s.employee_sdi,    s.cafeteria_plan,
+              s.k401_plan, other_deductions(s), s.non_taxable_pay, s.net_pay + s.non_taxable_pay};
+  }
+  return {};
+}
+
+bool listed_in(SummaryKind kind, const EmployeeSums& s) {
+  switch (kind) {
+    case SummaryKind::pay:
+      return s.gross_pay >= 0.01;
+    case SummaryKind::consolidated:
+      return s.gross_pay >= 0.01 || s.non_taxable_pay >= 0.01;
+    case SummaryKind::hours:
+      // Their sum is no accumulator of its own.
+      return s.regular_hours > 0 || s.overtime_hours > 0;
+    default:
+      return any_above_zero(summary_columns(kind, s));
+  }
+}
+
+Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPeriod& period,
+                        const std::function<bool()>& stop) {
+  using E = EmployeeRecord;
+  Summary sum;
+  sum.kind = kind;
+  sum.period = period;
+  std::vector<btrt::PickEntry> list;
+  std::vector<E> employees;
+  if (btrt::file_exists(b.employee_file_name)) {
+    auto file = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
+    list = build_employee_list(file);
+    employees = read_all_records<E>(b.employee_file_name);
+  }
+  TotalsScope scope;
+  scope.period = period.period;
+  scope.stop = stop;
+  const EmployeeTotals t =
+      employee_totals(b.payroll_file_name, static_cast<std::int64_t>(employees.size()), scope);
+  sum.complete = t.complete;
+
+  // Every kind's totals over the employees that kind lists: the
+  // consolidated totals are gathered from them.
+  const SummaryKind kinds[] = {SummaryKind::pay, SummaryKind::tax, SummaryKind::deduction,
+                               SummaryKind::miscellaneous, SummaryKind::hours};
+  std::vector<std::vector<double>> kind_totals(5);
+  for (std::size_t k = 0; k < 5; ++k)
+    kind_totals[k].assign(summary_columns(kinds[k], {}).size(), 0.0);
+
+  for (const btrt::PickEntry& entry : list) {
+    const int e = entry.record();
+    if (e < 1 || e > t.count()) continue;
+    const EmployeeSums& s = t.of(e);
+    for (std::size_t k = 0; k < 5; ++k) {
+      if (!listed_in(kinds[k], s)) continue;
+      const std::vector<double> c = summary_columns(kinds[k], s);
+      for (std::size_t i = 0; i < c.size(); ++i) kind_totals[k][i] += c[i];
+    }
+    if (!listed_in(kind, s)) continue;
+    const E& r = employees[static_cast<std::size_t>(e - 1)];
+    sum.rows.push_back({e, btrt::trim_right(entry.name()), r.get(E::social_security_number),
+                        r.get(E::state_code), summary_columns(kind, s)});
+    sum.sums.push_back(s);
+  }
+
+  const auto& pay = kind_totals[0];
+  const double pay_total = pay[0] + pay[1] + pay[2] + pay[3] + pay[4];
+  switch (kind) {
+    case SummaryKind::pay:
+      // Total is the sum of the other five, not of the employees' gross pay.
+      sum.totals = pay;
+      sum.totals[5] = pay_total;
+      break;
+    case SummaryKind::tax:
+      sum.totals = kind_totals[1];
+      break;
+    case SummaryKind::deduction:
+      sum.totals = kind_totals[2];
+      break;
+    case SummaryKind::miscellaneous:
+      sum.totals = kind_totals[3];
+      break;
+    case SummaryKind::hours:
+      sum.totals = kind_totals[4];
+      break;
+    case SummaryKind::consolidated: {
+      const auto& tax = kind_totals[1];
+      const auto& ded = kind_totals[2];
+      const auto& misc = kind_totals[3];
+      sum.totals = {
+          pay_total, tax[0],           tax[1],  tax[2],  tax[3],
+          tax[5],    tax[4],           misc[2], misc[3], ded[0] + ded[1] + ded[2] + ded[3] + ded[4],
+          misc[1],   misc[0] + misc[1]};
+      break;
+    }
+  }
+  return sum;
+}
+
+}  // namespace bt::btsm
