@@ -13,6 +13,7 @@
 #include "compute/entry_screen.h"
 #include "compute/entry_session.h"
 #include "compute/message_box.h"
+#include "compute/new_paycheck.h"
 #include "compute/paycheck.h"
 #include "shared/company_record.h"
 #include "shared/employee_list.h"
@@ -28,42 +29,8 @@ constexpr int page_lines = 18;  // paycheck selection rows 6 to 23
 constexpr std::string_view paycheck_keys =
     " Cursor: <Up> <Dn> <Home> <End> <PgDn>          Select: <ENTER>        <Esc>ape ";
 
-float cents(double amount) {
-  return static_cast<float>(btrt::round_cents(amount));
-}
-
 bool active(const EmployeeRecord& e) {
   return e.get(E::status) == "1";
-}
-
-// The new paycheck of employee n: rates and standing deductions from his
-// record, everything entered or computed 0.
-PayrollRecord new_paycheck(const SharedBlock& b, const EmployeeRecord& e, int n,
-                           std::int16_t periods, const std::string& company_state) {
-  PayrollRecord r = PayrollRecord::blank();
-  r.set(P::employee_record_number, static_cast<std::int16_t>(n));
-  r.set(P::check_date, b.payroll_date);
-  r.set(P::social_security_number, e.get(E::social_security_number));
-  r.set(P::check_written, "N");
-  r.set(P::reserved_flag1, "N");
-  r.set(P::reserved_flag2, "N");
-  const float rate = e.get(E::regular_rate);
-  r.set(P::regular_rate, rate);
-  r.set(P::overtime_rate, cents(rate * b.overtime_factor));
-  r.set(P::piece_rate, e.get(E::piece_rate));
-  const float annual = e.get(E::annual_salary);
-  r.set(P::salary, annual > 0 ? cents(annual / periods) : 0.0f);
-  const std::array<const std::string*, 4> types{&b.deduction_type1, &b.deduction_type2,
-                                                &b.deduction_type3, &b.deduction_type4};
-  const std::array<SingleField, 4> mine{P::deduction1, P::deduction2, P::deduction3, P::deduction4};
-  const std::array<SingleField, 4> his{E::deduction1, E::deduction2, E::deduction3, E::deduction4};
-  for (std::size_t k = 0; k < 4; ++k)
-    r.set(mine[k], field_value(*types[k]) == 1 ? 0.0f : e.get(his[k]));
-  r.set(P::cafeteria_plan, e.get(E::cafeteria_plan));
-  r.set(P::k401_plan, b.k401_option == "1" ? 0.0f : e.get(E::k401_plan));
-  r.set(P::state_code, b.state_option == "5" ? e.get(E::state_code) : company_state);
-  r.set(P::pay_periods, periods);
-  return r;
 }
 
 // Employee selection of Process Payroll; ends when the user leaves the list.
@@ -220,24 +187,6 @@ EntrySession::EntrySession(Context& c, int m, const EntryStart& s) : ctx(c), mod
   employee_count = static_cast<int>(std::min<std::int64_t>(employees.count(), 32767));
   ytd = YearToDateTables(employee_count);
   payroll = PayrollFile::open(c.block.payroll_file_name);
-}
-
-std::int16_t employee_pay_periods(std::int16_t code, std::int16_t company_pay_periods) {
-  switch (code) {
-    case 52:
-    case 26:
-    case 24:
-    case 12:
-    case 4:
-    case 2:
-    case 1:
-    case 365:
-      return code;
-    case 360:
-      return company_pay_periods;
-    default:
-      return 52;
-  }
 }
 
 YearToDate year_to_date_except(PayrollFile& payroll, int employee, std::string_view payroll_date,

@@ -145,13 +145,6 @@ std::string field_text(const PayrollRecord& r, int f) {
   }
 }
 
-PayrollRecord with_summary(const PayrollRecord& r) {
-  PayrollRecord s = r;
-  compute_gross(s);
-  compute_totals(s);
-  return s;
-}
-
 void draw_entry_labels(btrt::Ui& ui, const SharedBlock& b, int mode, const std::string& name,
                        std::int16_t periods) {
   const auto& c = b.colours;

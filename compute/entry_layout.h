@@ -6,6 +6,7 @@
 #include <string>
 
 #include "btrt/ui.h"
+#include "compute/new_paycheck.h"
 #include "shared/payroll_record.h"
 #include "shared/shared_block.h"
 
@@ -45,11 +46,6 @@ int field_left(int f, int mode);   // back-tab
 
 // The text a field shows of the record, right-aligned in its width.
 std::string field_text(const PayrollRecord& r, int f);
-
-// The summary of the pay items as typed: regular, overtime and piece pay,
-// gross pay, and the totals and net pay they give with the record's taxes
-// and deductions, as the record would hold them.
-PayrollRecord with_summary(const PayrollRecord& r);
 
 // Everything but the fields' values: titles, labels, the summary frame, the
 // compute box and the key-help line.

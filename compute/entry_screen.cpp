@@ -200,23 +200,14 @@ class EntryScreen {
 
   // Enter in a pay field: the pay into the record, then the computation.
   void compute() {
-    r_ = with_summary(r_);
-    const double gross = r_.get(P::gross_pay);
-    const std::array<const std::string*, 4> types{&b_.deduction_type1, &b_.deduction_type2,
-                                                  &b_.deduction_type3, &b_.deduction_type4};
-    const std::array<SingleField, 4> mine{P::deduction1, P::deduction2, P::deduction3,
-                                          P::deduction4};
-    const std::array<SingleField, 4> his{E::deduction1, E::deduction2, E::deduction3,
-                                         E::deduction4};
-    for (std::size_t k = 0; k < 4; ++k) {
-      const float figure = e_.get(his[k]);
-      r_.set(mine[k], field_value(*types[k]) == 1
-                          ? static_cast<float>(btrt::round_cents(gross * figure))
-                          : figure);
-    }
-    compute_totals(r_);
-    s_.payroll.write(number_, r_);
-    compute_paycheck(r_, e_, b_, ytd_, mode_, periods_);
+    // The summed pay is on the disk before the taxes are computed.
+    compute_entered_paycheck(
+        r_, e_, b_, ytd_, mode_, periods_,
+        [](const PayrollRecord& r, void* self) {
+          auto* screen = static_cast<EntryScreen*>(self);
+          screen->s_.payroll.write(screen->number_, r);
+        },
+        this);
     s_.payroll.write(number_, r_);
     computed_ = true;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compute/entry.h"
+#include "compute/new_paycheck.h"
 #include "compute/ytd_pass.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
@@ -23,10 +24,6 @@ struct EntrySession {
 
   EntrySession(Context& c, int m, const EntryStart& s);
 };
-
-// Pay periods per year of an employee's pay frequency code: the eight
-// frequencies as they are, 360 the company's, anything else 52.
-std::int16_t employee_pay_periods(std::int16_t code, std::int16_t company_pay_periods);
 
 // The year-to-date figures of one employee over the live records up to
 // payroll_date, leaving out record left_out: what a stored paycheck saw of

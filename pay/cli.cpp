@@ -22,12 +22,14 @@
 #include "pay/chores/employees.h"
 #include "pay/chores/init.h"
 #include "pay/chores/output_file.h"
+#include "pay/chores/pay_run_day.h"
 #include "pay/chores/payroll_export.h"
 #include "pay/chores/report.h"
 #include "pay/demo.h"
 #include "pay/settings.h"
 #include "shared/block_store.h"
 #include "shared/company_lock.h"
+#include "shared/start_mend.h"
 
 namespace bt::pay {
 namespace {
@@ -44,6 +46,9 @@ struct Choices {
   bool year = false;
   bool all = false;
   ReportRequest report;
+  std::string hours;
+  bool dry_run = false;
+  bool json = false;
 };
 
 std::string read_input(const std::string& path) {
@@ -77,8 +82,9 @@ int guarded(std::ostream& err, const std::function<int()>& work) {
 }
 
 // Every chore holds the company for as long as it reads or writes its files,
-// and first clears what an interrupted write of an earlier run left there.
-CompanyLock hold_company(const CompanyFiles& files) {
+// and first clears what an interrupted write of an earlier run left there
+// and mends the runs an earlier start left unfinished.
+CompanyLock hold_company(const CompanyFiles& files, std::ostream& err, bool check_runs = true) {
   CompanyLock lock = CompanyLock::take(files.dir);
   std::vector<std::string> names = {files.employee, files.payroll, files.company, files.deposit,
                                     files.dir + "/" + block_file_name};
@@ -91,6 +97,8 @@ CompanyLock hold_company(const CompanyFiles& files) {
     }
   }
   remove_stale_temporaries(files.dir, names);
+  for (const std::string& line : mend_interrupted_runs(files.payroll, files.company, check_runs))
+    err << "pay: " << line << "\n";
   return lock;
 }
 
@@ -99,7 +107,7 @@ int import_command(const Choices& c, bool deposits, std::ostream& out, std::ostr
     const CompanyFiles files = company_files(c.dir);
     const std::string text = read_input(c.file);
     // No run of the package may write the file while it is replaced.
-    CompanyLock lock = hold_company(files);
+    CompanyLock lock = hold_company(files, err);
     const ImportMode mode = c.replace ? ImportMode::replace : ImportMode::update;
     ImportSummary s = deposits ? import_deposits(files, text, source_name(c.file), mode)
                                : import_employees(files, text, source_name(c.file), mode);
@@ -130,7 +138,7 @@ int export_command(const Choices& c, const char* what, std::ostream& out, std::o
   return guarded(err, [&] {
     const CompanyFiles files = company_files(c.dir);
     refuse_company_file(files, c.file);
-    CompanyLock lock = hold_company(files);
+    CompanyLock lock = hold_company(files, err);
     OutputFile file(c.file, out);
     std::int64_t n = run_export(files, file);
     if (!c.file.empty() && c.file != "-")
@@ -342,6 +350,29 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
                                        "print it; nothing is written when the report fails."));
   }
 
+  CLI::App* run_cmd = app.add_subcommand(
+      "run", "make the paychecks of a payroll date for every active employee at once");
+  add_dir(run_cmd, c);
+  run_cmd->add_option("--date", c.date, "the payroll date")
+      ->required()
+      ->type_name("MM-DD-YYYY")
+      ->transform(date_check);
+  run_cmd->add_option("--hours", c.hours, "the hours of the hourly and piece workers (CSV)")
+      ->type_name("FILE.csv");
+  run_cmd->add_flag("--dry-run", c.dry_run, "show the paychecks without writing anything");
+  run_cmd->add_option("--format", c.json, "text: lines and totals; json: the same by name")
+      ->type_name("text|json")
+      ->transform(
+          CLI::CheckedTransformer(std::map<std::string, bool>{{"text", false}, {"json", true}}));
+  run_cmd->footer(wrapped(
+      "Salaried employees (and pay frequency 360) are paid their salary for the period; hourly "
+      "and piece workers need a row in the hours file, whose columns are employee_number and "
+      "any of: " +
+      column_names(hours_columns()) +
+      ". Employees who already have a paycheck for the date are left out, so running it again "
+      "makes no second paycheck. A bad hours file is refused as a whole, and nothing is "
+      "written."));
+
   // The calculator reads its own arguments.
   CLI::App* calc = app.add_subcommand("calc", "the paycheck calculator: JSON lines in and out");
   calc->prefix_command();
@@ -415,8 +446,9 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
   if (*check_cmd) {
     return guarded(err, [&] {
       const CompanyFiles files = company_files(c.dir);
-      // Holding the company, the check mends a check run cut short.
-      CompanyLock lock = hold_company(files);
+      // Holding the company, the check mends a check run cut short, and
+      // says so among its findings.
+      CompanyLock lock = hold_company(files, err, false);
       CheckReport report = check_company(files, lock.held());
       print_check_report(report, out);
       return report.status();
@@ -432,13 +464,35 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
     return guarded(err, [&] {
       const CompanyFiles files = company_files(c.dir);
       refuse_company_file(files, c.report.out);
-      CompanyLock lock = hold_company(files);
+      CompanyLock lock = hold_company(files, err);
       run_report(files, c.report, out);
       if (!c.report.out.empty() && c.report.out != "-") {
         std::string what(find_report_kind(c.report.kind)->what);
         what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
         out << what << " is in " << c.report.out << ".\n";
       }
+      return exit_ok;
+    });
+  }
+  if (*run_cmd) {
+    return guarded(err, [&] {
+      const CompanyFiles files = company_files(c.dir);
+      PayRunRequest request;
+      request.date = c.date;
+      request.dry_run = c.dry_run;
+      if (!c.hours.empty()) {
+        request.hours = read_input(c.hours);
+        request.hours_name = source_name(c.hours);
+      }
+      if (btrt::text_value(c.date.substr(6)) != 1991)
+        err << "pay: the tax tables are for 1991, not " << c.date.substr(6)
+            << "; the paychecks are computed with them anyway\n";
+      CompanyLock lock = hold_company(files, err);
+      const PayRunResult result = run_pay_day(files, load_settings(c.dir), request);
+      if (c.json)
+        out << pay_run_json(result).dump(2) << "\n";
+      else
+        print_pay_run(result, out);
       return exit_ok;
     });
   }

@@ -20,6 +20,7 @@
 #include "shared/deposit_record.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
+#include "shared/start_mend.h"
 
 namespace bt::pay {
 namespace {
@@ -124,6 +125,13 @@ int run_pay(const std::optional<std::string>& company, const PayDevices& devices
     if (::chdir(block.company_dir.c_str()) != 0)
       btrt::throw_os_error(errno, "change to the company directory", block.company_dir);
     create_missing_files(block);
+    // Holding the company: no program of this run may see a pay run that
+    // an earlier one left half done. A check run is left to the program
+    // started next (Write Checks says on its menu what it mended), as the
+    // menu itself reads no paycheck.
+    for (const std::string& line :
+         mend_interrupted_runs(block.payroll_file_name, block.company_file_name, false))
+      err << "pay: " << line << "\n";
   } catch (const btrt::RunError& e) {
     err << "pay: " << e.what() << "\n";
     remove_block_file(block_path);

@@ -17,6 +17,7 @@
 #include "btrt/virtual_terminal.h"
 #include "shared/block_store.h"
 #include "shared/company_lock.h"
+#include "shared/start_mend.h"
 
 namespace bt {
 
@@ -42,6 +43,8 @@ std::optional<SharedBlock> join_run(std::string_view program) {
   // of the company whose lock this run holds.
   if (::chdir(block->company_dir.c_str()) != 0) return std::nullopt;
   remove_stale_temporaries(block->company_dir, company_file_names(*block));
+  // Write Checks mends a check run itself, to say on its menu what it did.
+  mend_interrupted_runs(block->payroll_file_name, block->company_file_name, program != "BTCK");
   lock.leave_open();
   return block;
 }
