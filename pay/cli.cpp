@@ -327,6 +327,11 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
                    "sheets, 4 substitute forms on plain paper (default), 6 laser sheets")
       ->type_name("1|2|3|4|6")
       ->check(CLI::IsMember({1, 2, 3, 4, 6}));
+  report_cmd
+      ->add_option("--kind", c.report.summary,
+                   "which summary: pay, hours, deduction, tax, misc or consolidated")
+      ->type_name("KIND")
+      ->check(CLI::IsMember({"pay", "hours", "deduction", "tax", "misc", "consolidated"}));
   report_cmd->add_option("--out", c.report.out, "the output file (default: standard output)")
       ->type_name("FILE");
   report_cmd

@@ -4,6 +4,7 @@
 #include "btrt/screen.h"
 #include "shared/menu_table.h"
 #include "summary/summary_page.h"
+#include "summary/work_record_page.h"
 
 namespace bt::btsm {
 
@@ -22,7 +23,7 @@ Outcome run(Context& ctx) {
           {"<T>ax", 'T', 10, [&ctx] { run_summary(ctx, SummaryKind::tax); }},
           {"<M>iscellaneous", 'M', 11, [&ctx] { run_summary(ctx, SummaryKind::miscellaneous); }},
           {"<C>onsolidated", 'C', 12, [&ctx] { run_summary(ctx, SummaryKind::consolidated); }},
-          {"<E>mployee Detail", 'E', 13},
+          {"<E>mployee Detail", 'E', 13, [&ctx] { employee_work_record(ctx); }},
       }};
   return menu_loop(ctx, [&]() -> std::optional<Outcome> {
     ctx.ui.cls();

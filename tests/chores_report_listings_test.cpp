@@ -9,6 +9,8 @@
 #include "reports/check_register.h"
 #include "reports/employee_list.h"
 #include "reports/period_detail_page.h"
+#include "summary/summary_page.h"
+#include "summary/work_record_page.h"
 
 namespace bt::pay::test {
 namespace {
@@ -56,6 +58,47 @@ TEST_F(ListingReportTest, JsonNamesThePaychecksAndTheTotals) {
   const CliRun bad = run_pay({"report", "detail", dir, "--date", "02-30-1991"});
   EXPECT_NE(bad.status, exit_ok);
   EXPECT_TRUE(bad.out.empty());
+}
+
+TEST_F(ListingReportTest, SummaryAndWorkRecordAreWhatBtsmPrints) {
+  {
+    bt::test::DemoPayDays h("");
+    btsm::show_summary(
+        h.ctx,
+        btsm::compute_summary(h.block, btsm::SummaryKind::tax, btsm::SummaryPeriod::quarter(1)),
+        "1", false);
+    const CliRun r = run_pay({"report", "summary", dir, "--kind", "tax", "--quarter", "1"});
+    ASSERT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_EQ(r.out, h.job());
+  }
+  {
+    bt::test::DemoPayDays h("");
+    btsm::print_work_records(h.ctx, btsm::work_records(h.block, 3));
+    const CliRun r = run_pay({"report", "work-record", dir, "--employee", "3"});
+    ASSERT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_EQ(r.out, h.job());
+  }
+  const CliRun j = run_pay({"report", "summary", dir, "--kind", "pay", "--format", "json"});
+  ASSERT_EQ(j.status, exit_ok) << j.err;
+  const json figures = json::parse(j.out);
+  EXPECT_EQ(figures.at("totals").at("total"), 10624.96);
+  EXPECT_EQ(figures.at("employees").size(), 10u);
+
+  const CliRun w = run_pay({"report", "work-record", dir, "--format", "json"});
+  ASSERT_EQ(w.status, exit_ok) << w.err;
+  const json work = json::parse(w.out);
+  ASSERT_EQ(work.at("employees").size(), 10u);
+  EXPECT_EQ(work.at("employees")[0].at("quarter_subtotals")[0].at("quarter"), "1st Q");
+
+  // A summary needs its kind; other reports take none.
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"report", "summary", dir},
+        std::vector<std::string>{"report", "register", dir, "--kind", "pay"},
+        std::vector<std::string>{"report", "summary", dir, "--kind", "wages"}}) {
+    const CliRun bad = run_pay(args);
+    EXPECT_NE(bad.status, exit_ok) << args[1];
+    EXPECT_TRUE(bad.out.empty());
+  }
 }
 
 }  // namespace

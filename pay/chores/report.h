@@ -25,9 +25,10 @@ struct ReportRequest {
   int month = 0;     // 1-12, or 0
   int quarter = 0;   // 1-4, or 0
   bool year = false;
-  int employee = 0;  // an employee number, or 0
-  int mode = 0;      // the W-2 forms' output mode (1, 2, 3, 4 or 6), or 0
-  std::string out;   // a file, or empty / "-" for standard output
+  int employee = 0;     // an employee number, or 0
+  int mode = 0;         // the W-2 forms' output mode (1, 2, 3, 4 or 6), or 0
+  std::string summary;  // which summary (pay, hours, ...), or empty
+  std::string out;      // a file, or empty / "-" for standard output
   ReportFormat format = ReportFormat::text;
 };
 
@@ -38,6 +39,7 @@ enum ReportOption : unsigned {
   option_employee = 4,  // --employee
   option_mode = 8,      // --mode
   option_quarter = 16,  // --quarter alone (a quarter's return)
+  option_summary = 32,  // --kind (which summary)
 };
 
 struct ReportKind {

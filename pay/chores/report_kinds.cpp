@@ -6,6 +6,7 @@
 #include "pay/chores/report_period_listings.h"
 #include "pay/chores/report_period_totals.h"
 #include "pay/chores/report_personnel.h"
+#include "pay/chores/report_summaries.h"
 
 namespace bt::pay {
 
@@ -26,6 +27,8 @@ const std::vector<ReportKind>& report_kinds() {
       period_detail_report_kind(),
       employee_list_report_kind(),
       check_register_report_kind(),
+      summary_report_kind(),
+      work_record_report_kind(),
       form941_report_kind(),
   };
   return kinds;

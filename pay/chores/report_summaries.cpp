@@ -1,0 +1,150 @@
+// The summaries and the work record for pay report: the same figures and
+// pages as BTSM prints, or the figures by name.
+#include "pay/chores/report_summaries.h"
+
+#include "btrt/util.h"
+#include "pay/chores/stored_text.h"
+#include "summary/summaries.h"
+#include "summary/summary_page.h"
+#include "summary/work_record.h"
+#include "summary/work_record_page.h"
+
+namespace bt::pay {
+namespace {
+
+using nlohmann::ordered_json;
+using namespace bt::btsm;
+
+double cents(double amount) {
+  return btrt::round_cents(amount);
+}
+
+SummaryKind kind_of(const ReportRequest& r) {
+  const std::pair<const char*, SummaryKind> kinds[] = {{"pay", SummaryKind::pay},
+                                                       {"hours", SummaryKind::hours},
+                                                       {"deduction", SummaryKind::deduction},
+                                                       {"tax", SummaryKind::tax},
+                                                       {"misc", SummaryKind::miscellaneous},
+                                                       {"consolidated", SummaryKind::consolidated}};
+  for (const auto& [name, kind] : kinds)
+    if (r.summary == name) return kind;
+  throw ChoreRefused("the summary needs --kind pay, hours, deduction, tax, misc or consolidated");
+}
+
+SummaryPeriod period_of(const ReportRequest& r) {
+  if (r.month) return SummaryPeriod::month(r.month);
+  if (r.quarter) return SummaryPeriod::quarter(r.quarter);
+  return SummaryPeriod::year();
+}
+
+// The column names of each kind, in the columns' order.
+std::vector<std::string> column_names(SummaryKind k) {
+  switch (k) {
+    case SummaryKind::pay:
+      return {"wages", "overtime", "tips", "earnings1", "earnings2", "total"};
+    case SummaryKind::hours:
+      return {"regular_hours", "overtime_hours", "total_hours"};
+    case SummaryKind::deduction:
+      return {"deduction1", "deduction2", "deduction3", "deduction4", "deduction5", "deduction6"};
+    case SummaryKind::tax:
+      return {"federal", "fica", "state", "local", "sdi", "ui"};
+    case SummaryKind::miscellaneous:
+      return {"net_pay",  "non_taxable",     "cafeteria_plan", "k401_plan",
+              "advances", "fringe_benefits", "meals"};
+    case SummaryKind::consolidated:
+      break;
+  }
+  return {"gross",       "federal", "fica",           "state",     "local",
+          "ui",          "sdi",     "cafeteria_plan", "k401_plan", "other_deductions",
+          "non_taxable", "net_pay"};
+}
+
+ordered_json columns_json(SummaryKind k, const std::vector<double>& values) {
+  ordered_json j = ordered_json::object();
+  const auto names = column_names(k);
+  for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
+    j[names[i]] = cents(values[i]);
+  return j;
+}
+
+void summary_pages(Context& ctx, const ReportRequest& request) {
+  show_summary(ctx, compute_summary(ctx.block, kind_of(request), period_of(request)), "1", false);
+}
+
+ordered_json summary_figures(Context& ctx, const ReportRequest& request) {
+  const SummaryKind k = kind_of(request);
+  const Summary s = compute_summary(ctx.block, k, period_of(request));
+  ordered_json rows = ordered_json::array();
+  for (const SummaryRow& r : s.rows) {
+    ordered_json j = {{"employee", r.employee}, {"name", r.name}};
+    j.update(columns_json(k, r.columns));
+    rows.push_back(j);
+  }
+  return {{"report", "summary"},
+          {"kind", request.summary},
+          {"company", shown_text(ctx.block.company_name)},
+          {"report_date", ctx.block.today_date},
+          {"period", s.period.text.empty() ? "year" : s.period.text},
+          {"employees", rows},
+          {"totals", columns_json(k, s.totals)}};
+}
+
+ordered_json amounts_json(const WorkAmounts& a) {
+  return {{"gross_pay", cents(a.gross)},
+          {"tips", cents(a.tips)},
+          {"federal_tax", cents(a.federal)},
+          {"fica", cents(a.fica)},
+          {"state_tax", cents(a.state)},
+          {"ui", cents(a.ui)},
+          {"deductions", cents(a.deductions)},
+          {"non_taxable", cents(a.non_taxable)},
+          {"net_pay_with_non_taxable", cents(a.paid())},
+          {"fringe_benefits", cents(a.fringe)},
+          {"local_tax", cents(a.local)},
+          {"sdi", cents(a.sdi)}};
+}
+
+std::vector<EmployeeWork> records_of(Context& ctx, const ReportRequest& request) {
+  return work_records(ctx.block, request.employee);
+}
+
+void work_record_pages(Context& ctx, const ReportRequest& request) {
+  print_work_records(ctx, records_of(ctx, request));
+}
+
+ordered_json work_record_figures(Context& ctx, const ReportRequest& request) {
+  ordered_json employees = ordered_json::array();
+  for (const EmployeeWork& w : records_of(ctx, request)) {
+    ordered_json paychecks = ordered_json::array();
+    ordered_json quarters = ordered_json::array();
+    for (const WorkLine& l : w.lines) {
+      ordered_json j = {{l.kind == WorkLine::Kind::paycheck ? "date" : "quarter", l.label}};
+      j.update(amounts_json(l.amounts));
+      (l.kind == WorkLine::Kind::paycheck ? paychecks : quarters).push_back(j);
+    }
+    employees.push_back({{"employee", w.employee},
+                         {"name", w.name},
+                         {"social_security_number", btrt::trim_right(w.social_security_number)},
+                         {"paychecks", paychecks},
+                         {"quarter_subtotals", quarters},
+                         {"year", amounts_json(w.year)}});
+  }
+  return {{"report", request.kind},
+          {"company", shown_text(ctx.block.company_name)},
+          {"report_date", ctx.block.today_date},
+          {"employees", employees}};
+}
+
+}  // namespace
+
+ReportKind summary_report_kind() {
+  return {"summary", "the summary", option_period | option_summary,
+          "",        summary_pages, summary_figures};
+}
+
+ReportKind work_record_report_kind() {
+  return {"work-record",     "the employee work record", option_employee, "",
+          work_record_pages, work_record_figures};
+}
+
+}  // namespace bt::pay
