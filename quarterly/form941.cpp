@@ -111,9 +111,16 @@ bool Form941Passes::take(const P& r, Form941Check& c) {
   c = Form941Check{};
   c.employee = e;
   const bool exempt = exempt_[e - 1];
-  if (!exempt)
-    c.taxable = tax::quarter_fica_split(standing_[e - 1], fica_wages(r), field(r, P::tips),
-                                        f_.rates.ss_base, f_.rates.hi_base);
+  // The liability is owed on the part of the paycheck's pay under each base
+  // when it is paid, as the deposit rules count it; lines 6 and 7a divide
+  // the quarter's total between wages and tips by the return's own rule.
+  tax::FicaWages owed;
+  if (!exempt) {
+    auto& st = standing_[e - 1];
+    const double w = fica_wages(r), t = field(r, P::tips);
+    owed = tax::fica_split(st.before + st.paid, w + t, f_.rates.ss_base, f_.rates.hi_base);
+    c.taxable = tax::quarter_fica_split(st, w, t, f_.rates.ss_base, f_.rates.hi_base);
+  }
 
   // The month within the quarter by the same reading of the date as its
   // quarter, so that a paycheck of the quarter ("4-12-1991" too) is on the
@@ -122,9 +129,7 @@ bool Form941Passes::take(const P& r, Form941Check& c) {
   const std::string_view date = r.view(P::check_date);
   c.period = tax::eighth_monthly_period(day_of(date));
 
-  c.liability =
-      tax::federal_liability(r, {c.taxable.social_security + c.taxable.tips, c.taxable.medicare},
-                             {f_.rates.ss_employer, f_.rates.hi_employer});
+  c.liability = tax::federal_liability(r, owed, {f_.rates.ss_employer, f_.rates.hi_employer});
   const auto m = static_cast<std::size_t>(c.month - 1);
   if (c.period > 0) f_.liability[m][static_cast<std::size_t>(c.period - 1)] += c.liability;
   f_.month_federal[m] += c.liability;

@@ -68,7 +68,11 @@ struct Form941 {
 // One paycheck's part of the return as the second pass figured it.
 struct Form941Check {
   int employee = 0;
+  // Its taxable wages, tips and Medicare wages of lines 6, 7a and 7b.
   tax::QuarterFicaWages taxable;
+  // Figured on the part of its pay under each base when it was paid; the
+  // same as taxable except where the quarter's tips pass the base, which
+  // line 7a counts after all of the quarter's wages.
   double liability = 0;
   int month = 0;   // 1-3 within the quarter
   int period = 0;  // 1-8; 0 for a day outside 1-31

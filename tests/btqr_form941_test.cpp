@@ -15,6 +15,7 @@
 #include "pay/demo.h"
 #include "pay/settings.h"
 #include "quarterly/btqr.h"
+#include "reports/period_totals.h"
 #include "quarterly/form941.h"
 #include "quarterly/form941_page.h"
 #include "shared/deposit_record.h"
@@ -440,18 +441,75 @@ double liability_by_paycheck(const Generated& g, int quarter) {
 }
 
 TEST(Form941Figures, Line16EqualsThePaychecksLiability) {
-  // In date order, and without tips over the base (where the return counts
-  // the quarter's wages before its tips), every paycheck's share is the same.
+  // In date order every paycheck's liability is the same, also where the
+  // quarter's tips pass the base and lines 6 and 7a count its wages first.
   Generated g = generate(7, 80);
   std::stable_sort(g.records.begin(), g.records.end(), [](const P& a, const P& b) {
     return a.view(P::check_date) < b.view(P::check_date);
   });
-  for (auto& r : g.records) r.set(P::tips, 0.0f);
+  // Such a paycheck is in the company: a tip shared out otherwise than it
+  // was paid.
+  Generated with_tips = g;
+  with_tips.records.push_back(
+      paycheck({.employee = 1, .date = "12-27-1991", .gross = 70000, .tips = 60000}));
+  with_tips.records.push_back(paycheck({.employee = 1, .date = "12-30-1991", .gross = 30000}));
+  with_tips.exempt[0] = false;
+  int tips_moved = 0;
   for (int q = 1; q <= 4; ++q) {
-    Form941Passes passes(q, g.exempt, standard_rates());
-    for (const auto& r : g.records) passes.first_pass(r);
-    for (const auto& r : g.records) passes.second_pass(r);
-    EXPECT_NEAR(passes.finish(0).line16, liability_by_paycheck(g, q), 1e-6) << "quarter " << q;
+    Form941Passes passes(q, with_tips.exempt, standard_rates());
+    for (const auto& r : with_tips.records) passes.first_pass(r);
+    std::vector<double> before(with_tips.exempt.size());
+    for (const auto& r : with_tips.records) {
+      const int e = r.get(P::employee_record_number);
+      const double pay = tax::fica_taxable_pay(r);
+      const auto owed = tax::fica_split(before[e - 1], pay, ss_base, hi_base);
+      if (tax::quarter_of(r) <= q) before[e - 1] += pay;
+      if (auto c = passes.second_pass(r); c && !with_tips.exempt[e - 1] &&
+                                          c->taxable.social_security + c->taxable.tips !=
+                                              owed.social_security)
+        ++tips_moved;
+    }
+    EXPECT_NEAR(passes.finish(0).line16, liability_by_paycheck(with_tips, q), 1e-6)
+        << "quarter " << q;
+  }
+  EXPECT_GT(tips_moved, 0);
+}
+
+// The deposit summary's "Fed. Tax Liability" of each quarter, through the
+// year's end, for the paychecks in the files.
+std::array<double, 5> deposit_summary_liabilities(const SharedBlock& b) {
+  const auto f = btrp::compute_period_figures(b, "12-31-1991");
+  EXPECT_TRUE(f.has_value());
+  return f ? f->quarters.federal : std::array<double, 5>{};
+}
+
+TEST(Form941Figures, Line16IsTheDepositSummarysLiabilityOfTheQuarter) {
+  // The small company (less its paychecks of no employee, which the return
+  // leaves out and the deposit summary counts), and a generated one in date
+  // order.
+  Harness small;
+  std::vector<Check> of_employees;
+  for (const auto& c : small_company)
+    if (c.employee >= 1 && c.employee <= 3) of_employees.push_back(c);
+  write_company(small.block, 3, {2}, of_employees, small_deposits);
+  Harness generated;
+  Generated g = generate(11, 50);
+  std::stable_sort(g.records.begin(), g.records.end(), [](const P& a, const P& b) {
+    return a.view(P::check_date) < b.view(P::check_date);
+  });
+  std::set<int> exempt;
+  for (std::size_t e = 0; e < g.exempt.size(); ++e)
+    if (g.exempt[e]) exempt.insert(static_cast<int>(e) + 1);
+  write_company(generated.block, static_cast<int>(g.exempt.size()), exempt, {}, {});
+  {
+    PayrollFile pf = PayrollFile::open(generated.block.payroll_file_name);
+    for (const auto& r : g.records) pf.append(r);
+  }
+  for (Harness* h : {&small, &generated}) {
+    const auto summary = deposit_summary_liabilities(h->block);
+    for (int q = 1; q <= 4; ++q)
+      EXPECT_NEAR(h->figures(q).line16, summary[static_cast<std::size_t>(q)], 1e-6)
+          << (h == &small ? "small" : "generated") << " company, quarter " << q;
   }
 }
 
