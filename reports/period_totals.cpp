@@ -12,8 +12,9 @@ PeriodRates PeriodRates::of(const SharedBlock& b) {
   PeriodRates r;
   r.ss_wage_base = b.ss_wage_base;
   r.hi_wage_base = b.hi_wage_base;
-  r.ss_employer_rate = b.ss_employer_rate;
-  r.hi_employer_rate = b.hi_employer_rate;
+  // As the decimals they stand for, as the 941 figures its liabilities.
+  r.ss_employer_rate = tax::decimal_rate(b.ss_employer_rate);
+  r.hi_employer_rate = tax::decimal_rate(b.hi_employer_rate);
   r.ui_rate = b.ui_rate;
   r.ui_wage_base = b.ui_wage_base;
   r.sdi_employer_rate = b.sdi_employer_rate;

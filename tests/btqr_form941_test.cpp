@@ -15,9 +15,9 @@
 #include "pay/demo.h"
 #include "pay/settings.h"
 #include "quarterly/btqr.h"
-#include "reports/period_totals.h"
 #include "quarterly/form941.h"
 #include "quarterly/form941_page.h"
+#include "reports/period_totals.h"
 #include "shared/deposit_record.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
@@ -464,9 +464,9 @@ TEST(Form941Figures, Line16EqualsThePaychecksLiability) {
       const double pay = tax::fica_taxable_pay(r);
       const auto owed = tax::fica_split(before[e - 1], pay, ss_base, hi_base);
       if (tax::quarter_of(r) <= q) before[e - 1] += pay;
-      if (auto c = passes.second_pass(r); c && !with_tips.exempt[e - 1] &&
-                                          c->taxable.social_security + c->taxable.tips !=
-                                              owed.social_security)
+      if (auto c = passes.second_pass(r);
+          c && !with_tips.exempt[e - 1] &&
+          c->taxable.social_security + c->taxable.tips != owed.social_security)
         ++tips_moved;
     }
     EXPECT_NEAR(passes.finish(0).line16, liability_by_paycheck(with_tips, q), 1e-6)
@@ -505,11 +505,19 @@ TEST(Form941Figures, Line16IsTheDepositSummarysLiabilityOfTheQuarter) {
     PayrollFile pf = PayrollFile::open(generated.block.payroll_file_name);
     for (const auto& r : g.records) pf.append(r);
   }
-  for (Harness* h : {&small, &generated}) {
+  // 20,010.00 x 7.65% = 1,530.765: 1,530.77 in both, as the decimal rates
+  // give it (the singles are a little under them).
+  Harness big;
+  write_company(big.block, 1, {}, {{.employee = 1, .date = "02-01-1991", .gross = 20010}}, {});
+  EXPECT_NEAR(big.figures(1).line16, 1530.77, 1e-9);
+  for (Harness* h : {&small, &generated, &big}) {
     const auto summary = deposit_summary_liabilities(h->block);
     for (int q = 1; q <= 4; ++q)
       EXPECT_NEAR(h->figures(q).line16, summary[static_cast<std::size_t>(q)], 1e-6)
-          << (h == &small ? "small" : "generated") << " company, quarter " << q;
+          << (h == &small ? "small"
+              : h == &big ? "big check"
+                          : "generated")
+          << " company, quarter " << q;
   }
 }
 
