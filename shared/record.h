@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,18 +48,26 @@ struct RecordBytes {
     float v = raw(f);
     return std::isfinite(v) ? v : 0.0f;
   }
+  // One load of four bytes: assembled a byte at a time, as the compiler
+  // leaves it, this is the hot spot of every pass over the payroll file.
   float raw(SingleField f) const {
-    std::uint32_t u = 0;
-    for (int i = 3; i >= 0; --i) u = (u << 8) | bytes[f.offset + static_cast<std::size_t>(i)];
+    std::uint32_t u;
+    std::memcpy(&u, bytes.data() + f.offset, sizeof u);
+    if constexpr (std::endian::native == std::endian::big) u = byteswap32(u);
     return std::bit_cast<float>(u);
   }
   void set(SingleField f, float v) {
     auto u = std::bit_cast<std::uint32_t>(v);
-    for (std::size_t i = 0; i < 4; ++i) bytes[f.offset + i] = static_cast<std::uint8_t>(u >> (8 * i));
+    if constexpr (std::endian::native == std::endian::big) u = byteswap32(u);
+    std::memcpy(bytes.data() + f.offset, &u, sizeof u);
   }
   void set(SingleField f, double v) { set(f, static_cast<float>(v)); }
   std::int16_t get(Int16Field f) const {
-    return static_cast<std::int16_t>(bytes[f.offset] | (bytes[f.offset + 1] << 8));
+    std::uint16_t u;
+    std::memcpy(&u, bytes.data() + f.offset, sizeof u);
+    if constexpr (std::endian::native == std::endian::big)
+      u = static_cast<std::uint16_t>(u << 8 | u >> 8);
+    return static_cast<std::int16_t>(u);
   }
   void set(Int16Field f, std::int16_t v) {
     auto u = static_cast<std::uint16_t>(v);
@@ -70,6 +79,11 @@ struct RecordBytes {
     for (std::size_t i = from; i <= to && i < N; ++i) bytes[i] = value;
   }
   bool operator==(const RecordBytes&) const = default;
+
+ private:
+  static constexpr std::uint32_t byteswap32(std::uint32_t u) {
+    return (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
+  }
 };
 
 // The classic numeric value of a text: leading blanks skipped, then a number.
