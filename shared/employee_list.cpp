@@ -33,12 +33,13 @@ std::vector<btrt::PickEntry> build_employee_list(EmployeeFile& file) {
   };
   std::vector<Row> rows;
   const std::int64_t n = std::min<std::int64_t>(file.count(), 32767);
-  for (std::int64_t i = 1; i <= n; ++i) {
-    EmployeeRecord e = file.read(i);
-    if (e.is_empty() || e.is_deleted()) continue;
+  rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+  file.scan(1, n, [&](std::int64_t i, const EmployeeRecord& e) {
+    if (e.is_empty() || e.is_deleted()) return true;
     std::string name = list_name(e);
     rows.push_back({sort_key(name), btrt::make_pick_entry(name, static_cast<int>(i))});
-  }
+    return true;
+  });
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Row& a, const Row& b) { return a.key < b.key; });
   std::vector<btrt::PickEntry> list;

@@ -14,6 +14,7 @@
 
 #include "btrt/file.h"
 #include "shared/payroll_record.h"
+#include "shared/record_file.h"
 
 namespace bt {
 
@@ -78,8 +79,8 @@ class DateKey {
   std::uint16_t low_ = 0;
 };
 
-// Records per read: about 870 KB at a time.
-constexpr std::size_t period_pass_chunk = 4096;
+// Records per read (see scan_chunk_records).
+constexpr std::size_t period_pass_chunk = scan_chunk_records;
 
 // What a pass hands over besides the period.
 struct PassScope {

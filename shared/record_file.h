@@ -19,13 +19,20 @@ constexpr std::int64_t record_count(std::uint64_t length, std::size_t record_len
   return static_cast<std::int64_t>((length + record_length / 2) / record_length);
 }
 
+// Records per read of a pass: about 106 KB of payroll records. A buffer
+// this small comes from the heap the process already has and stays in the
+// processor's cache between the read and the look at its records; one of
+// several hundred KB is mapped afresh from the kernel in every process and
+// its first pass pays for every page.
+constexpr std::size_t scan_chunk_records = 512;
+
 // Calls visit(n, record) for records first..last of an open file of R
 // records, reading chunk_records at a time rather than record by record;
 // bytes past the end of the file read as the record's blanks and zeros.
 // Stops early when visit answers false, and then answers false.
 template <typename R, typename Visit>
 bool scan_records(btrt::File& file, std::int64_t first, std::int64_t last, Visit&& visit,
-                  std::size_t chunk_records = 4096) {
+                  std::size_t chunk_records = scan_chunk_records) {
   static_assert(sizeof(R) == R::size, "a record type holds only its bytes");
   if (first < 1) first = 1;
   if (last < first) return true;
@@ -78,7 +85,7 @@ class RecordFile {
   // false. Answers false when it was stopped.
   template <typename Visit>
   bool scan(std::int64_t first, std::int64_t last, Visit&& visit,
-            std::size_t chunk_records = 4096) {
+            std::size_t chunk_records = scan_chunk_records) {
     return scan_records<R>(file_, first, last, std::forward<Visit>(visit), chunk_records);
   }
 

@@ -30,7 +30,7 @@ namespace {
 
 using P = PayrollRecord;
 
-constexpr std::size_t chunk_records = 4096;
+constexpr std::size_t chunk_records = scan_chunk_records;
 
 // The singles of a record: their offsets packed together for the scan of
 // every record, their names for the few findings.
