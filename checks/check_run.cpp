@@ -5,6 +5,7 @@
 #include "checks/check_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 #include <vector>
 
@@ -39,10 +40,19 @@ class ScreenLog {
     }
     btrt::text_at(ui_, text.substr(0, btrt::screen_cols), row_, 1, ui_.colours.report_colour);
     ++row_;
-    ui_.term.present();
+    // A run of thousands of checks would spend most of its time drawing
+    // lines no one can read; the screen is brought up to date at most
+    // every present_interval, and whenever the run waits for a key.
+    const auto now = Clock::now();
+    if (now - last_present_ >= present_interval) {
+      ui_.term.present();
+      last_present_ = now;
+    }
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto present_interval = std::chrono::milliseconds(50);
   static constexpr int last_row = btrt::screen_rows - 1;
   void scroll() {
     for (int r = 1; r < last_row; ++r)
@@ -54,6 +64,7 @@ class ScreenLog {
   }
   btrt::Ui& ui_;
   int row_ = 1;
+  Clock::time_point last_present_{};
 };
 
 bool escape_typed(btrt::Ui& ui) {
