@@ -33,6 +33,22 @@ void WorkAmounts::add(const PayrollRecord& r) {
   sdi += v(P::employee_sdi);
 }
 
+WorkAmounts& WorkAmounts::operator+=(const WorkAmounts& o) {
+  gross += o.gross;
+  tips += o.tips;
+  federal += o.federal;
+  fica += o.fica;
+  state += o.state;
+  ui += o.ui;
+  deductions += o.deductions;
+  non_taxable += o.non_taxable;
+  net_pay += o.net_pay;
+  fringe += o.fringe;
+  local += o.local;
+  sdi += o.sdi;
+  return *this;
+}
+
 std::string quarter_label(int month) {
   static const char* const labels[] = {"1st Q", "2nd Q", "3rd Q", "4th Q"};
   return labels[quarter_of(month) - 1];
@@ -94,9 +110,9 @@ std::vector<EmployeeWork> work_records(const SharedBlock& b, int employee) {
     WorkLine line{WorkLine::Kind::paycheck, r.get(P::check_date).substr(0, 5), {}};
     line.record = n;
     line.amounts.add(r);
-    o.quarter.add(r);
-    w.year.add(r);
-    w.lines.push_back(line);
+    o.quarter += line.amounts;
+    w.year += line.amounts;
+    w.lines.push_back(std::move(line));
   });
   for (std::size_t i = 0; i < out.size(); ++i) {
     EmployeeWork& w = out[i];

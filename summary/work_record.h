@@ -18,6 +18,7 @@ struct WorkAmounts {
   double gross = 0, tips = 0, federal = 0, fica = 0, state = 0, ui = 0, deductions = 0,
          non_taxable = 0, net_pay = 0, fringe = 0, local = 0, sdi = 0;
   void add(const PayrollRecord& r);
+  WorkAmounts& operator+=(const WorkAmounts& o);
   // Net pay as printed: with the non-taxable pay.
   double paid() const { return net_pay + non_taxable; }
 };

@@ -2,7 +2,11 @@
 // on destination "1", the JSON names every paycheck and the totals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
 
 #include "chores_test_util.h"
 #include "demo_pay_days.h"
@@ -98,6 +102,54 @@ TEST_F(ListingReportTest, SummaryAndWorkRecordAreWhatBtsmPrints) {
     const CliRun bad = run_pay(args);
     EXPECT_NE(bad.status, exit_ok) << args[1];
     EXPECT_TRUE(bad.out.empty());
+  }
+}
+
+// The wide layouts in condensed print through the PDF device: pdftotext
+// reads the 132 and 130 columns back as the text printout has them.
+TEST_F(ListingReportTest, WideLayoutsReadBackFromThePdf) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  {
+    std::ifstream in(dir + "/company.toml");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::ofstream(dir + "/company.toml")
+        << std::regex_replace(text.str(), std::regex("\nwidth = 1"), "\nwidth = 3");
+  }
+  const std::vector<std::vector<std::string>> runs = {
+      {"report", "detail", dir, "--date", "01-15-1991"},
+      {"report", "summary", dir, "--kind", "consolidated"}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[1]);
+    const CliRun text = run_pay(args);
+    ASSERT_EQ(text.status, exit_ok) << text.err;
+    const std::string pdf = tmp.file(args[1] + ".pdf");
+    auto with_pdf = args;
+    with_pdf.insert(with_pdf.end(), {"--format", "pdf", "--out", pdf});
+    ASSERT_EQ(run_pay(with_pdf).status, exit_ok);
+    std::string read;
+    if (FILE* p = ::popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+      char buf[4096];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) read.append(buf, n);
+      ::pclose(p);
+    }
+    // Every wide line of the text printout is one line of the PDF's text,
+    // not wrapped or cut (pdftotext lays the blanks between words out anew).
+    const auto words = [](const std::string& t) {
+      return std::regex_replace(t, std::regex(" +"), " ");
+    };
+    read = words(read);
+    std::istringstream lines(text.out);
+    int wide = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.size() < 120 || line.find_first_not_of(' ') > 0) continue;
+      ++wide;
+      const std::string want = words(line.substr(0, line.find_last_not_of(' ') + 1));
+      EXPECT_NE(read.find(want), std::string::npos) << line;
+    }
+    EXPECT_GT(wide, 10);
   }
 }
 
