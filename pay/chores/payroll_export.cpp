@@ -3,7 +3,9 @@
 #include "pay/chores/payroll_export.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 #include "btrt/file.h"
 #include "btrt/util.h"
@@ -45,6 +47,52 @@ std::vector<CellPlan> plan_of(const std::vector<Column>& columns) {
   return plan;
 }
 
+// The text of a single, remembered by its bits: a paycheck's amounts
+// repeat from week to week, and the one cents rounding works from the
+// decimal text of each value, the dearest step of the export. What a slot
+// holds is what the formatting gave, so the bytes are the same either way.
+class SingleTexts {
+ public:
+  template <typename Format>
+  void append(std::string& line, float v, Format&& format) {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    Slot& s = slots_[(bits * 2654435761u) >> (32 - slot_bits)];
+    if (!s.used || s.bits != bits) {
+      char buf[sizeof s.text];
+      const std::size_t n = format(buf, buf + sizeof buf, v);
+      s.used = true;
+      s.bits = bits;
+      s.size = static_cast<std::uint8_t>(n);
+      std::memcpy(s.text, buf, n);
+    }
+    line.append(s.text, s.size);
+  }
+
+ private:
+  static constexpr int slot_bits = 12;
+  struct Slot {
+    std::uint32_t bits = 0;
+    bool used = false;
+    std::uint8_t size = 0;
+    char text[58];
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << slot_bits);
+};
+
+std::size_t money_chars(char* first, char* last, float v) {
+  if (v == 0) {
+    std::memcpy(first, "0.00", 4);
+    return 4;
+  }
+  return static_cast<std::size_t>(
+      std::to_chars(first, last, btrt::round_cents(v), std::chars_format::fixed, 2).ptr - first);
+}
+
+std::size_t measure_chars(char* first, char* last, float v) {
+  return static_cast<std::size_t>(std::to_chars(first, last, v, std::chars_format::fixed).ptr -
+                                  first);
+}
+
 template <typename... A>
 void append_chars(std::string& line, A... a) {
   char buf[64];
@@ -56,7 +104,7 @@ void append_chars(std::string& line, A... a) {
 // as exact_text, cents_text and value_text give, with no text of its own
 // for each of the millions of cells. Numbers never need quotes.
 void append_line(std::string& line, const std::vector<CellPlan>& plan, const P& r,
-                 std::int64_t number) {
+                 std::int64_t number, SingleTexts& money, SingleTexts& measures) {
   bool first = true;
   for (const auto& c : plan) {
     if (!first) line += ',';
@@ -67,16 +115,11 @@ void append_line(std::string& line, const std::vector<CellPlan>& plan, const P& 
         break;
       case CellPlan::Kind::measure:
         // NaN and infinity count as 0, as every program shows them.
-        append_chars(line, r.get(std::get<SingleField>(c.field)), std::chars_format::fixed);
+        measures.append(line, r.get(std::get<SingleField>(c.field)), measure_chars);
         break;
-      case CellPlan::Kind::money: {
-        const double v = r.get(std::get<SingleField>(c.field));
-        if (v == 0)
-          line += "0.00";
-        else
-          append_chars(line, btrt::round_cents(v), std::chars_format::fixed, 2);
+      case CellPlan::Kind::money:
+        money.append(line, r.get(std::get<SingleField>(c.field)), money_chars);
         break;
-      }
       case CellPlan::Kind::whole:
         append_chars(line, static_cast<int>(r.get(std::get<Int16Field>(c.field))));
         break;
@@ -161,9 +204,10 @@ std::int64_t export_payroll(const CompanyFiles& files, const PayrollPeriod& peri
   std::int64_t written = 0;
   const std::vector<CellPlan> plan = plan_of(columns);
   std::string line;
+  SingleTexts money, measures;
   period_pass(files.payroll, scope, [&](std::int64_t n, const P& r) {
     line.clear();
-    append_line(line, plan, r, n);
+    append_line(line, plan, r, n, money, measures);
     out.write(line);
     ++written;
   });
