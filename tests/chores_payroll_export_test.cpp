@@ -2,9 +2,12 @@
 // period options, and deleted paychecks left out unless asked for.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "chores_test_util.h"
+#include "pay/chores/columns.h"
 #include "pay/chores/csv.h"
 #include "pay/chores/payroll_export.h"
 #include "pay/chores/sample_company.h"
@@ -84,6 +87,43 @@ TEST_F(PayrollExportTest, DeletedPaychecksOnlyWithAll) {
   ASSERT_EQ(all.size(), 16u);
   EXPECT_EQ(all[2].cells[2], "13-13-91");
   EXPECT_EQ(all[2].cells[1], "1");
+}
+
+// Many different singles, some sharing a remembered slot: every cell is
+// the text the one cents rounding and the shortest single text give.
+TEST_F(PayrollExportTest, EverySingleAsItsOwnFormattingGivesIt) {
+  const float odd[] = {0.005f,
+                       -0.005f,
+                       2.675f,
+                       -0.0f,
+                       1e-7f,
+                       123456.785f,
+                       3.4e38f,
+                       -1.5e-45f,
+                       std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity()};
+  std::vector<P> records;
+  for (int i = 0; i < 6000; ++i) {
+    P r = P::blank();
+    r.set(P::check_date, "01-04-1991");
+    r.set(P::employee_record_number, static_cast<std::int16_t>(1 + i % 3));
+    const float v = i < 10 ? odd[i] : static_cast<float>(i) * 0.37f - 700.0f;
+    r.set(P::gross_pay, v);
+    r.set(P::net_pay, std::ldexp(v, i % 7));
+    r.set(P::regular_hours, v / 3.0f);
+    records.push_back(r);
+  }
+  write_all_records(files.payroll, records);
+  const auto r = rows(PayrollPeriod{});
+  ASSERT_EQ(r.size(), records.size() + 1);
+  std::map<std::string, std::size_t> at;
+  for (std::size_t k = 0; k < r[0].cells.size(); ++k) at[r[0].cells[k]] = k;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto& cells = r[i + 1].cells;
+    ASSERT_EQ(cells[at["gross_pay"]], cents_text(records[i].get(P::gross_pay))) << i;
+    ASSERT_EQ(cells[at["net_pay"]], cents_text(records[i].get(P::net_pay))) << i;
+    ASSERT_EQ(cells[at["regular_hours"]], exact_text(records[i].get(P::regular_hours))) << i;
+  }
 }
 
 }  // namespace
