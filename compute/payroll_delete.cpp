@@ -6,9 +6,22 @@
 
 #include "btrt/screen.h"
 #include "btrt/util.h"
+#include "compute/entry.h"
 #include "shared/payroll_record.h"
+#include "shared/year_archive.h"
 
 namespace bt::btcp {
+namespace {
+
+// The company directory; a block without one (its files named whole) keeps
+// the archive beside the payroll file.
+std::string archive_home(const SharedBlock& b) {
+  if (!b.company_dir.empty()) return b.company_dir;
+  const auto slash = b.payroll_file_name.rfind('/');
+  return slash == std::string::npos ? "." : b.payroll_file_name.substr(0, slash);
+}
+
+}  // namespace
 
 void delete_payroll_file(Context& ctx) {
   auto& ui = ctx.ui;
@@ -23,10 +36,28 @@ void delete_payroll_file(Context& ctx) {
   ui.term.show_cursor(false);
   ctx.block.key = btrt::wait_key(ui);
   if (ctx.block.key != ")") return;
-  const std::string name = ctx.block.payroll_file_name + '\0';
+  // The year is kept before it goes: a copy of the payroll and deposit files
+  // in the company's archive, or no deletion at all.
+  const auto& b = ctx.block;
+  std::string kept;
+  try {
+    if (btrt::file_exists(b.payroll_file_name))
+      kept = archive_year(archive_home(b), tax_tables_year,
+                          {b.payroll_file_name, b.deposit_file_name});
+  } catch (const std::exception& e) {
+    btrt::text_at(ui, "Not deleted: the year cannot be archived.", 12, 20, c.alert_colour);
+    std::string why = e.what();
+    btrt::text_at(ui, why.substr(0, 76), 14, 3, c.alert_colour);
+    ctx.block.key = btrt::wait_key(ui);
+    return;
+  }
+  const std::string name = b.payroll_file_name + '\0';
   const bool deleted = btrt::file_delete(name) == 0;
   btrt::text_at(ui, deleted ? "File Deleted..." : "Error in deleting file.", 12, 20,
                 deleted ? c.text_colour : c.alert_colour);
+  if (!kept.empty())
+    btrt::text_at(ui, "The year is kept in archive/" + std::to_string(tax_tables_year) + ".", 14,
+                  20, c.text_colour);
   ctx.block.key = btrt::wait_key(ui);
 }
 

@@ -21,6 +21,7 @@
 #include "pay/chores/deposits.h"
 #include "pay/chores/employees.h"
 #include "pay/chores/init.h"
+#include "pay/chores/new_year.h"
 #include "pay/chores/output_file.h"
 #include "pay/chores/pay_run_day.h"
 #include "pay/chores/payroll_export.h"
@@ -335,6 +336,11 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
   report_cmd->add_option("--out", c.report.out, "the output file (default: standard output)")
       ->type_name("FILE");
   report_cmd
+      ->add_option("--archive", c.report.archive,
+                   "the year kept by pay new-year (its paychecks and deposits)")
+      ->type_name("YEAR")
+      ->check(CLI::Range(1900, 2099));
+  report_cmd
       ->add_option("--format", c.report.format,
                    "text: the printed pages; pdf: the same pages as the PDF printer lays them "
                    "out; json: the report's figures by name")
@@ -377,6 +383,14 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
       ". Employees who already have a paycheck for the date are left out, so running it again "
       "makes no second paycheck. A bad hours file is refused as a whole, and nothing is "
       "written."));
+
+  CLI::App* new_year_cmd = app.add_subcommand(
+      "new-year", "keep the year's payroll and tax deposits in the archive, then empty them");
+  add_dir(new_year_cmd, c);
+  new_year_cmd->footer(wrapped(
+      "The payroll and tax deposit files are copied to DIR/archive/1991/ first; an archive that "
+      "is there already is never overwritten, and then nothing is emptied. pay report KIND DIR "
+      "--archive 1991 reads the archived year."));
 
   // The calculator reads its own arguments.
   CLI::App* calc = app.add_subcommand("calc", "the paycheck calculator: JSON lines in and out");
@@ -498,6 +512,18 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
         out << pay_run_json(result).dump(2) << "\n";
       else
         print_pay_run(result, out);
+      return exit_ok;
+    });
+  }
+  if (*new_year_cmd) {
+    return guarded(err, [&] {
+      const CompanyFiles files = company_files(c.dir);
+      CompanyLock lock = hold_company(files, err);
+      const NewYearSummary s = start_new_year(files, 1991);
+      out << "The year 1991 is kept in " << s.archive << " ("
+          << records(s.paychecks, "paycheck", "paychecks") << ", "
+          << records(s.deposits, "deposit", "deposits")
+          << "); the payroll and tax deposit files are empty for the new year.\n";
       return exit_ok;
     });
   }

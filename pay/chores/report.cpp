@@ -3,6 +3,7 @@
 // written out as text or PDF, or the report's figures as JSON.
 #include "pay/chores/report.h"
 
+#include <filesystem>
 #include <span>
 
 #include "btrt/printer.h"
@@ -10,6 +11,7 @@
 #include "pay/chores/output_file.h"
 #include "pay/settings.h"
 #include "shared/report_channel.h"
+#include "shared/year_archive.h"
 
 namespace bt::pay {
 namespace {
@@ -75,6 +77,15 @@ void run_report(const CompanyFiles& files, const ReportRequest& request, std::os
   block.payroll_file_name = files.payroll;
   block.company_file_name = files.company;
   block.deposit_file_name = files.deposit;
+  if (request.archive) {
+    // An archived year: its paychecks and deposits, the employees in use.
+    const std::string dir = year_archive_dir(files.dir, request.archive);
+    if (!std::filesystem::is_directory(dir))
+      throw ChoreRefused("there is no archive of " + std::to_string(request.archive) + " (" + dir +
+                         "); pay new-year makes it");
+    for (std::string* name : {&block.payroll_file_name, &block.deposit_file_name})
+      *name = dir + name->substr(name->rfind('/'));
+  }
 
   OutputFile file(request.out, out);
 

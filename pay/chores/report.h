@@ -26,6 +26,7 @@ struct ReportRequest {
   int quarter = 0;   // 1-4, or 0
   bool year = false;
   int employee = 0;     // an employee number, or 0
+  int archive = 0;      // a year kept by pay new-year, or 0 for the files in use
   int mode = 0;         // the W-2 forms' output mode (1, 2, 3, 4 or 6), or 0
   std::string summary;  // which summary (pay, hours, ...), or empty
   std::string out;      // a file, or empty / "-" for standard output
