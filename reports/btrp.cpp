@@ -5,6 +5,7 @@
 #include "btrt/util.h"
 #include "reports/check_register.h"
 #include "reports/employee_list.h"
+#include "reports/form940_page.h"
 #include "reports/period_detail_page.h"
 #include "reports/period_totals_page.h"
 #include "reports/w2.h"
@@ -80,7 +81,7 @@ Outcome run(Context& ctx) {
           {"<Q>uarterly Return        Form 941", 'Q', 7, quarterly_return("Fed")},
           {"<W>age and Tax Statement  Form W-2", 'W', 8, [&ctx] { run_w2(ctx); }},
           {"<E>mployer Summary        Form W-3", 'E', 9, [&ctx] { run_w3(ctx); }},
-          {"<F>UTA Annual Return      Form 940", 'F', 10},
+          {"<F>UTA Annual Return      Form 940", 'F', 10, [&ctx] { futa_annual_return(ctx); }},
           {"<S>tate Quarterly Return", 'S', 11, quarterly_return("State")},
           {"<L>ocal Return", 'L', 12, quarterly_return("Local")},
       }};

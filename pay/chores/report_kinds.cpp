@@ -3,6 +3,7 @@
 #include "pay/chores/report.h"
 #include "pay/chores/report_941.h"
 #include "pay/chores/report_annual.h"
+#include "pay/chores/report_form940.h"
 #include "pay/chores/report_period_listings.h"
 #include "pay/chores/report_period_totals.h"
 #include "pay/chores/report_personnel.h"
@@ -29,6 +30,7 @@ const std::vector<ReportKind>& report_kinds() {
       check_register_report_kind(),
       summary_report_kind(),
       work_record_report_kind(),
+      form940_report_kind(),
       form941_report_kind(),
   };
   return kinds;
