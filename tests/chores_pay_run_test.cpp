@@ -3,6 +3,7 @@
 // that makes the run one step.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -257,6 +258,29 @@ TEST_F(PayRun, AnyChoreStartUndoesACheckRunCutShort) {
   EXPECT_EQ(bytes(files.payroll), unmarked);
   EXPECT_FALSE(fs::exists(check_run_journal_path(files.payroll)));
   EXPECT_EQ(read_text(tmp.file("out.csv")).find(",Y,"), std::string::npos);
+}
+
+// A full disk while the paychecks go into the payroll file: the run says
+// so, its journal stays, and the next chore completes it.
+TEST_F(PayRun, AFullDiskAfterTheJournalIsCompletedByTheNextStart) {
+  const std::string csv = hours("employee_number,regular_hours\n1,40\n");
+  const auto before = bytes(files.payroll);
+  btrt::set_fault_hook([&](btrt::FileOp op, const std::string& path) {
+    return op == btrt::FileOp::write && path == files.payroll ? ENOSPC : 0;
+  });
+  const CliRun r = run({"--hours", csv});
+  btrt::set_fault_hook({});
+  EXPECT_EQ(r.status, exit_failed);
+  EXPECT_NE(r.err.find("the next start of the package or of any pay command completes the run"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(pay_run_journal_path(files.payroll)));
+  EXPECT_EQ(bytes(files.payroll), before);
+
+  ASSERT_EQ(run_pay({"check", dir}).status, 0);
+  EXPECT_EQ(paychecks().size(), 2u);  // Caruso's and Chen's
+  EXPECT_EQ(last_check_date(), "01/15/1991");
+  EXPECT_FALSE(fs::exists(pay_run_journal_path(files.payroll)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 
 #include "btrt/file.h"
 #include "btrt/util.h"
@@ -249,8 +250,14 @@ PayRunResult run_pay_day(const CompanyFiles& files, SharedBlock block,
   // journal goes. A crash between is completed by the next start.
   const std::string journal_path = pay_run_journal_path(files.payroll);
   write_pay_run_journal(journal_path, journal);
-  apply_pay_run(files.payroll, files.company, journal);
-  remove_pay_run_journal(journal_path);
+  try {
+    apply_pay_run(files.payroll, files.company, journal);
+    remove_pay_run_journal(journal_path);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string(e.what()) +
+                             "\nThe run's paychecks are kept in its journal: the next start of "
+                             "the package or of any pay command completes the run.");
+  }
   return result;
 }
 
