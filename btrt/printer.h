@@ -22,9 +22,23 @@ namespace btrt {
 // printer feeds continuous forms and has no use for it; a device that cuts
 // the job into pages starts the form on a new page when it does not fit on
 // what is left of the current one.
+// A frame a device with pages draws over a form it sets: rows and columns
+// of character cells counted from the form's first line and the page's
+// first column (0-based), and a label set small in its upper left corner.
+// A character device prints only the job's bytes.
+struct FormBox {
+  int row = 0;
+  int col = 0;
+  int rows = 1;
+  int cols = 1;
+  std::string label;
+  bool operator==(const FormBox&) const = default;
+};
+
 struct FormStart {
   std::size_t at = 0;
   int lines = 0;
+  std::vector<FormBox> boxes;  // drawn over the form on a device with pages
   bool operator==(const FormStart&) const = default;
 };
 

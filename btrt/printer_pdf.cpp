@@ -71,7 +71,8 @@ struct DocFree {
 
 class Layout {
  public:
-  Layout(HPDF_Doc doc, HPDF_Font font, PdfCodes codes) : doc_(doc), font_(font), codes_(codes) {}
+  Layout(HPDF_Doc doc, HPDF_Font font, HPDF_Font label_font, PdfCodes codes)
+      : doc_(doc), font_(font), label_font_(label_font), codes_(codes) {}
 
   void feed(unsigned char c) {
     if (c == codes_.condensed || c == codes_.normal) {
@@ -119,11 +120,15 @@ class Layout {
 
   // A form that does not fit on what is left of the page starts the next
   // one. One longer than a page gains nothing from a new one.
-  void form(int lines) {
-    if (line_ > 0 && line_ + lines > lines_per_page) {
+  void form(const FormStart& f) {
+    if (line_ > 0 && line_ + f.lines > lines_per_page) {
       flush();
       end_page();
     }
+    if (f.boxes.empty()) return;
+    flush();
+    if (!page_) open_page();
+    for (const FormBox& b : f.boxes) draw(b);
   }
 
   void finish() {
@@ -144,6 +149,27 @@ class Layout {
     line_ = 0;
     x_ = 0;
   }
+  // A frame over character cells of the lines from the current one on.
+  void draw(const FormBox& b) {
+    const double cell = normal_size * courier_advance;
+    const double x = left_margin + b.col * cell;
+    // The top a fifth of a line up, so that the frame clears the capitals
+    // of its first line; the bottom at its last line's.
+    const double top = page_height - top_margin - line_height * (line_ + b.row - 0.2);
+    const double height = line_height * (b.rows + 0.2);
+    HPDF_Page_SetLineWidth(page_, static_cast<HPDF_REAL>(0.6));
+    HPDF_Page_Rectangle(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(top - height),
+                        static_cast<HPDF_REAL>(b.cols * cell), static_cast<HPDF_REAL>(height));
+    HPDF_Page_Stroke(page_);
+    if (b.label.empty()) return;
+    const double size = line_height * 0.38;
+    HPDF_Page_BeginText(page_);
+    HPDF_Page_SetFontAndSize(page_, label_font_, static_cast<HPDF_REAL>(size));
+    HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x + 1.5),
+                      static_cast<HPDF_REAL>(top - size - 0.5), b.label.c_str());
+    HPDF_Page_EndText(page_);
+  }
+
   void flush() {
     if (run_.empty() || !page_) {
       run_.clear();
@@ -160,6 +186,7 @@ class Layout {
 
   HPDF_Doc doc_;
   HPDF_Font font_;
+  HPDF_Font label_font_;
   PdfCodes codes_;
   HPDF_Page page_ = nullptr;
   int pages_ = 0;
@@ -189,16 +216,16 @@ std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes,
   HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
   HPDF_SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, "BRISKTALLY");
   HPDF_Font font = HPDF_GetFont(doc.get(), "Courier", "WinAnsiEncoding");
-  if (!font || failure.status != HPDF_OK) fail(failure);
+  HPDF_Font label_font = HPDF_GetFont(doc.get(), "Helvetica", "WinAnsiEncoding");
+  if (!font || !label_font || failure.status != HPDF_OK) fail(failure);
 
   std::vector<FormStart> starts(forms.begin(), forms.end());
   std::stable_sort(starts.begin(), starts.end(),
                    [](const FormStart& a, const FormStart& b) { return a.at < b.at; });
   auto next_form = starts.begin();
-  Layout layout(doc.get(), font, codes);
+  Layout layout(doc.get(), font, label_font, codes);
   for (std::size_t i = 0; i < job.size(); ++i) {
-    for (; next_form != starts.end() && next_form->at <= i; ++next_form)
-      layout.form(next_form->lines);
+    for (; next_form != starts.end() && next_form->at <= i; ++next_form) layout.form(*next_form);
     layout.feed(static_cast<unsigned char>(job[i]));
     if (failure.status != HPDF_OK) fail(failure);
   }

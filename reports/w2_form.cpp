@@ -160,6 +160,66 @@ std::string value_line(const W2Form& f, const SharedBlock& b, W2Mode mode, int l
   return l.done();
 }
 
+bool has_label(int line) {
+  switch (line) {
+    case 1:
+    case 4:
+    case 7:
+    case 9:
+    case 11:
+    case 13:
+    case 15:
+    case 22:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The frames of a substitute form on a device with pages: each box of the
+// paper form around its label and its figures, and the whole form around
+// them with its title, so that the page reads as the form it stands for.
+std::vector<btrt::FormBox> substitute_boxes(int first, int last, int lc) {
+  std::vector<int> label_row(36, -1), value_row(36, -1);
+  int row = 0;
+  for (int line = first; line <= last; ++line) {
+    if (has_label(line)) label_row[static_cast<std::size_t>(line)] = row++;
+    value_row[static_cast<std::size_t>(line)] = row++;
+  }
+  std::vector<btrt::FormBox> boxes;
+  const int base = lc - 1;  // the column of offset 0, counted from 0
+  // From the label (or the value line) of line `from` to the value line of `to`.
+  const auto box = [&](int from, int to, int offset, int width, std::string label = {}) {
+    const int top = label_row[static_cast<std::size_t>(from)] >= 0
+                        ? label_row[static_cast<std::size_t>(from)]
+                        : value_row[static_cast<std::size_t>(from)];
+    const int bottom = value_row[static_cast<std::size_t>(to)];
+    if (top < 0 || bottom < top) return;
+    boxes.push_back({top, base + offset, bottom - top + 1, width, std::move(label)});
+  };
+  // The whole form, its title in the line above its first.
+  boxes.push_back(
+      {-1, base - 1, value_row[22] + 3, 78, "Form W-2  Wage and Tax Statement 1991  (substitute)"});
+  box(1, 1, 0, 34);
+  box(4, 7, 0, 34);
+  box(5, 5, 34, 16, "7 Allocated tips");
+  box(5, 5, 50, 16, "8 Advance EIC payment");
+  box(7, 7, 34, 16);
+  box(7, 7, 50, 16);
+  box(9, 9, 0, 17);
+  box(9, 9, 17, 17);
+  box(9, 9, 34, 16);
+  box(9, 9, 50, 16);
+  box(11, 11, 0, 34);
+  box(11, 11, 34, 16);
+  box(13, 16, 0, 34);
+  box(13, 13, 50, 16);
+  box(15, 18, 48, 18);
+  box(16, 16, 34, 14, "17 Deferred comp.");
+  box(22, 22, 0, 76);
+  return boxes;
+}
+
 }  // namespace
 
 W2Boxes& W2Boxes::operator+=(const W2Boxes& o) {
@@ -270,11 +330,17 @@ bool W2Writer::write(const W2Form& form, const std::function<bool()>& after_line
     return true;
   }
   const bool second = second_on_sheet();
+  const int first = next_first_line();
+  const int last = next_last_line();
   if (mode_ == W2Mode::laser && !second)
     for (int i = 0; i < lines_down_; ++i) channel_.line();
-  const auto lines =
-      w2_lines(form, block_, mode_, left_column_, next_first_line(), next_last_line());
+  const auto lines = w2_lines(form, block_, mode_, left_column_, first, last);
   ++written_;
+  if (mode_ == W2Mode::substitute) {
+    // The form, its dashed line and the blank one after it stay on one page.
+    channel_.form_starts(static_cast<int>(lines.size()) + 2,
+                         substitute_boxes(first, last, left_column_));
+  }
   for (const std::string& l : lines) {
     channel_.line(l);
     if (after_line && !after_line()) return false;

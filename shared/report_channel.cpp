@@ -102,8 +102,8 @@ void ReportChannel::code(int character) {
   if (printing_) job_ += static_cast<char>(static_cast<unsigned char>(character));
 }
 
-void ReportChannel::form_starts(int lines) {
-  if (printing_) forms_.push_back({job_.size(), lines});
+void ReportChannel::form_starts(int lines, std::vector<btrt::FormBox> boxes) {
+  if (printing_) forms_.push_back({job_.size(), lines, std::move(boxes)});
 }
 
 void ReportChannel::clear_screen() {

@@ -61,7 +61,7 @@ class ReportChannel {
   // The next `lines` lines are one form (a check with its stub) that a
   // printer with pages keeps on one sheet; the bytes of the job stay as
   // they are.
-  void form_starts(int lines);
+  void form_starts(int lines, std::vector<btrt::FormBox> boxes = {});
 
   // Screen side: the colour of the text written from now on (a Colours
   // value, report_colour after every clear).

@@ -232,6 +232,23 @@ TEST(W2Run, SheetsTwoFormsToAPage) {
   EXPECT_EQ(test::count_of(FormRun(W2Mode::continuous, 3).job(), "\f"), 0u);
 }
 
+// Substitute forms carry their frames for a device with pages; the PDF
+// draws them, the text of the job is the same either way.
+TEST(W2Run, SubstituteFormsCarryTheirFrames) {
+  FormRun sub(W2Mode::substitute, 2);
+  ASSERT_EQ(sub.h.printer.forms.at(0).size(), 2u);
+  const auto& first = sub.h.printer.forms[0][0];
+  ASSERT_FALSE(first.boxes.empty());
+  EXPECT_EQ(first.boxes[0].label, "Form W-2  Wage and Tax Statement 1991  (substitute)");
+  EXPECT_EQ(first.lines, 32 + 7 + 2);  // lines 2 to 33, 7 labels, the dashes, a blank
+  std::vector<btrt::FormStart> bare = sub.h.printer.forms[0];
+  for (auto& f : bare) f.boxes.clear();
+  EXPECT_GT(btrt::render_pdf(sub.job(), {}, sub.h.printer.forms[0]).size(),
+            btrt::render_pdf(sub.job(), {}, bare).size());
+  FormRun cont(W2Mode::continuous, 2);
+  EXPECT_TRUE(cont.h.printer.forms.at(0).empty());
+}
+
 TEST(W2Run, AKeyEndsTheRunAtALine) {
   test::ProgramHarness<> h;
   const SharedBlock b = company();

@@ -22,7 +22,7 @@ class KeptJob : public btrt::Printer {
  public:
   void print(std::string_view job) override { print_forms(job, {}); }
   void print_forms(std::string_view job, std::span<const btrt::FormStart> starts) override {
-    for (const auto& f : starts) forms.push_back({bytes.size() + f.at, f.lines});
+    for (const auto& f : starts) forms.push_back({bytes.size() + f.at, f.lines, f.boxes});
     bytes += job;
   }
   std::string bytes;
