@@ -38,7 +38,7 @@ struct FormBox {
 struct FormStart {
   std::size_t at = 0;
   int lines = 0;
-  std::vector<FormBox> boxes;  // drawn over the form on a device with pages
+  std::vector<FormBox> boxes = {};  // drawn over the form on a device with pages
   bool operator==(const FormStart&) const = default;
 };
 
