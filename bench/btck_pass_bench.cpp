@@ -10,6 +10,7 @@
 //
 //   BT_LARGE_COMPANY=DIR btck_pass_bench [google benchmark flags]
 //   btck_pass_bench --generate DIR EMPLOYEES PAYCHECKS   (writes a company and ends)
+//   btck_pass_bench --check-run DIR MM-DD-YYYY   (one check run of the date and ends)
 //
 // DIR must hold a company; the benchmark changes nothing in it but the
 // print folder it makes for the list's jobs (removed again).
@@ -138,6 +139,33 @@ void BM_AddressListToFilePrinter(benchmark::State& state) {
   state.counters["job_bytes"] = static_cast<double>(job_bytes);
 }
 
+// One check run of every paycheck of a date to the text file printer, in
+// this process, as a fresh program runs it (for the timing of a fresh
+// process); the company's payroll file is marked as the run marks it.
+int check_run_once(const char* date) {
+  const std::string folder = company_dir + "/print";
+  fs::create_directories(folder);
+  auto printer = btrt::make_file_printer(folder, [] { return std::time_t{663900000}; });
+  bt::SharedBlock b = company_block();
+  b.start_token = bt::token_menu_system;
+  const std::string keys = std::string("7{Home}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}") +
+                           date + "{F10}{Enter}{Esc}{Esc}{Esc}";
+  WatchingTerminal term;
+  term.type(keys.c_str());
+  term.wanted = " pay stubs, ";
+  btrt::Ui ui{term, b.colours};
+  bt::ReportChannel channel{ui, *printer};
+  bt::Context ctx{b, ui, company_dir};
+  ctx.report_channel = &channel;
+  try {
+    bt::btck::run(ctx);
+  } catch (const btrt::ScriptExhausted&) {
+  }
+  if (!term.seen)
+    std::fprintf(stderr, "the check run did not end; screen:\n%s\n", term.snapshot().c_str());
+  return term.seen ? 0 : 1;
+}
+
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CheckRunTwoPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AddressListToFilePrinter)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -148,6 +176,10 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--generate") == 0) {
     bt::pay::write_sample_company(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--check-run") == 0) {
+    company_dir = argv[2];
+    return check_run_once(argv[3]);
   }
   const char* dir = std::getenv("BT_LARGE_COMPANY");
   if (!dir || !*dir) {

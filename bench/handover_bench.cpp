@@ -86,9 +86,13 @@ void BM_HandOverToFirstScreen(benchmark::State& state) {
   }
 }
 
+// BT_TRIVIAL_PROGRAM names a program that prints "/" (the large-company
+// run builds a trivial C++ one); without it, /bin/pwd.
 void BM_TrivialProgramStart(benchmark::State& state) {
+  const char* trivial = std::getenv("BT_TRIVIAL_PROGRAM");
+  if (!trivial || !*trivial) trivial = "/bin/pwd";
   for (auto _ : state) {
-    double s = time_to_marker("/bin/pwd", "/");
+    double s = time_to_marker(trivial, "/");
     if (s < 0) {
       state.SkipWithError("no output");
       break;

@@ -10,8 +10,11 @@
 #     (btck_pass_bench),
 #   - `pay check` in process (chores_check_bench) and as the real program,
 #   - Form 941's two passes (form941_bench),
-#   - the hand-over between two programs against a trivial program's start
-#     (handover_bench),
+#   - the hand-over between two programs against a trivial C++ program's
+#     start (handover_bench),
+#   - fresh processes as the user runs them: pay check, a check run of
+#     32,767 pay stubs, export-payroll and import-employees, each against
+#     the floor of reading and writing the same bytes, in the same run,
 # with medians and spreads, the ratios to the plain read, and peak memory on
 # the large company and on two smaller ones (fewer paychecks, fewer
 # employees). The generated data is deleted at the end, also on Ctrl-C.
@@ -70,6 +73,52 @@ for d in large few_paychecks few_employees; do
   kb=$(/usr/bin/time -v "$bin/pay" check "$work/$d" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}')
   echo "$d: $kb KB"
 done
+
+# Fresh processes, as the user runs them: each against the floor of the
+# same bytes in the same run (cat of the files it reads, cp of what it
+# writes, a trivial C++ program's start). Medians of $reps runs.
+fresh() {  # label floor-label -- command... ; the floor is in $floor_cmd
+  local label=$1; shift
+  local -a t=() f=()
+  for _ in $(seq "$reps"); do
+    [[ -n "${before_cmd:-}" ]] && eval "$before_cmd"
+    s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; t+=("$(echo "$(date +%s.%N) - $s" | bc)")
+    s=$(date +%s.%N); eval "$floor_cmd" >/dev/null 2>&1; f+=("$(echo "$(date +%s.%N) - $s" | bc)")
+  done
+  python3 - "$label" "${t[*]}" "${f[*]}" <<'PY'
+import statistics, sys
+t = [float(x) for x in sys.argv[2].split()]; f = [float(x) for x in sys.argv[3].split()]
+mt, mf = statistics.median(t) * 1e3, statistics.median(f) * 1e3
+print(f"{sys.argv[1]:44s} {mt:9.1f} ms  floor {mf:8.1f} ms  {mt / mf:5.2f} x")
+PY
+}
+echo "== fresh processes against their floor"
+payroll="$large/PAYROLL.DAT"
+floor_cmd="cat '$payroll' >/dev/null"
+fresh "pay check (whole-file pass)" "$bin/pay" check "$large"
+cp "$payroll" "$work/PAYROLL.orig"; cp "$large/COMPANY.DAT" "$work/COMPANY.orig"
+before_cmd="cp '$work/PAYROLL.orig' '$payroll'; cp '$work/COMPANY.orig' '$large/COMPANY.DAT'; rm -rf '$large/print'"
+# Its floor: the payroll file read twice, the employee file once, and the
+# job's bytes written (the job the run just wrote, copied).
+floor_cmd="cat '$payroll' '$payroll' '$large/EMPLOYEE.DAT' >/dev/null; cat '$large'/print/* > '$work/job.floor'"
+fresh "BTCK check run, 32,767 pay stubs to a file" "$bin/btck_pass_bench" --check-run "$large" 01-04-1991
+before_cmd=""
+"$bin/pay" export-payroll "$large" "$work/export.csv" >/dev/null
+floor_cmd="cp '$work/export.csv' '$work/export.floor'"
+fresh "pay export-payroll ($(($(stat -c %s "$work/export.csv") / 1000000)) MB)" \
+  "$bin/pay" export-payroll "$large" "$work/export.csv"
+rm -f "$work/export.csv" "$work/export.floor" "$work/job.floor"
+"$bin/pay" export-employees "$large" "$work/employees.csv" >/dev/null
+floor_cmd="cat '$work/employees.csv' >/dev/null; cp '$large/EMPLOYEE.DAT' '$work/employee.floor'"
+fresh "pay import-employees of 32,767 rows" "$bin/pay" import-employees "$large" "$work/employees.csv"
+kb=$(/usr/bin/time -v "$bin/pay" import-employees "$large" "$work/employees.csv" 2>&1 >/dev/null |
+  awk -F': ' '/Maximum resident/ {print $2}')
+echo "peak memory of pay import-employees: $kb KB"
+# The hand-over's floor: a trivial C++ program linked as C++ programs are
+# by default, to the shared runtime, that prints one word.
+printf '#include <iostream>\nint main() { std::cout << "/" << std::endl; }\n' > "$work/trivial.cpp"
+c++ -O2 -o "$work/trivial" "$work/trivial.cpp"
+export BT_TRIVIAL_PROGRAM="$work/trivial"
 
 common=(--benchmark_repetitions="$reps" --benchmark_display_aggregates_only=true
         --benchmark_color=false --benchmark_out_format=json)
