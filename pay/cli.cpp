@@ -333,6 +333,8 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
                    "which summary: pay, hours, deduction, tax, misc or consolidated")
       ->type_name("KIND")
       ->check(CLI::IsMember({"pay", "hours", "deduction", "tax", "misc", "consolidated"}));
+  report_cmd->add_option("--state", c.report.state, "the state of the return (default: the company's)")
+      ->type_name("XX");
   report_cmd->add_option("--out", c.report.out, "the output file (default: standard output)")
       ->type_name("FILE");
   report_cmd

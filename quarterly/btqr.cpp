@@ -1,9 +1,10 @@
 // The quarterly-returns program: the return the tax reports menu chose, then
-// back to that menu. The state return is not in this release yet; a local
-// return has nothing to show and goes straight back.
+// back to that menu. A local return has nothing to show and goes straight
+// back.
 #include "quarterly/btqr.h"
 
 #include "quarterly/form941_page.h"
+#include "quarterly/state_return_page.h"
 #include "shared/report_channel.h"
 
 namespace bt::btqr {
@@ -28,8 +29,19 @@ Outcome run(Context& ctx) {
         });
   }
   if (b.return_kind == "State") {
-    ctx.ui.cls();
-    not_available(ctx, "State Quarterly Return");
+    return menu_loop(
+        ctx,
+        [&]() -> std::optional<Outcome> {
+          if (run_state_return(ctx) == StateReturnEnd::to_return_program &&
+              !b.return_program.empty()) {
+            b.start_token = token_back_from_returns;
+            return Outcome::hand_over(b.return_program);
+          }
+          return back();
+        },
+        [&] {
+          if (ctx.report_channel) ctx.report_channel->abandon();
+        });
   }
   return back();
 }

@@ -48,6 +48,7 @@ void refuse_options_not_taken(const ReportKind& kind, const ReportRequest& r) {
   if (!(kind.options & option_employee) && r.employee) refuse("--employee");
   if (!(kind.options & option_mode) && r.mode) refuse("--mode");
   if (!(kind.options & option_summary) && !r.summary.empty()) refuse("--kind");
+  if (!(kind.options & option_state) && !r.state.empty()) refuse("--state");
 }
 
 }  // namespace

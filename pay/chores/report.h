@@ -29,6 +29,7 @@ struct ReportRequest {
   int archive = 0;      // a year kept by pay new-year, or 0 for the files in use
   int mode = 0;         // the W-2 forms' output mode (1, 2, 3, 4 or 6), or 0
   std::string summary;  // which summary (pay, hours, ...), or empty
+  std::string state;    // a state code, or empty
   std::string out;      // a file, or empty / "-" for standard output
   ReportFormat format = ReportFormat::text;
 };
@@ -41,6 +42,7 @@ enum ReportOption : unsigned {
   option_mode = 8,      // --mode
   option_quarter = 16,  // --quarter alone (a quarter's return)
   option_summary = 32,  // --kind (which summary)
+  option_state = 64,    // --state
 };
 
 struct ReportKind {

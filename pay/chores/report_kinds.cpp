@@ -7,6 +7,7 @@
 #include "pay/chores/report_period_listings.h"
 #include "pay/chores/report_period_totals.h"
 #include "pay/chores/report_personnel.h"
+#include "pay/chores/report_state.h"
 #include "pay/chores/report_summaries.h"
 
 namespace bt::pay {
@@ -32,6 +33,7 @@ const std::vector<ReportKind>& report_kinds() {
       work_record_report_kind(),
       form940_report_kind(),
       form941_report_kind(),
+      state_return_report_kind(),
   };
   return kinds;
 }

@@ -1,0 +1,190 @@
+// The state return's figures. Taxable wages are the part of the quarter's
+// wages under a limit given the wages of the earlier quarters.
+#include "quarterly/state_return.h"
+
+#include <algorithm>
+
+#include "btrt/file.h"
+#include "btrt/util.h"
+#include "shared/deposit_record.h"
+#include "shared/employee_list.h"
+#include "shared/employee_record.h"
+#include "shared/period_pass.h"
+#include "shared/tax_figures.h"
+
+namespace bt::btqr {
+namespace {
+
+using P = PayrollRecord;
+
+double cents(double amount) {
+  return btrt::round_cents(amount);
+}
+
+double field(const P& r, SingleField f) {
+  return static_cast<double>(r.get(f));
+}
+
+}  // namespace
+
+StateRates state_rates_of(const SharedBlock& b) {
+  StateRates r;
+  r.ui_base = b.ui_wage_base;
+  r.sdi_base = b.sdi_wage_base;
+  r.sdi_employer_base = b.sdi_employer_wage_base;
+  r.ui_rate = tax::decimal_rate(b.ui_rate);
+  r.second_rate = tax::decimal_rate(b.state_rate2);
+  r.sdi_employer_rate = tax::decimal_rate(b.sdi_employer_rate);
+  r.sdi_employee_rate = tax::decimal_rate(b.sdi_employee_rate);
+  return r;
+}
+
+double state_wages(const P& r) {
+  return field(r, P::gross_pay) + field(r, P::fringe_benefits) - field(r, P::cafeteria_plan) +
+         field(r, P::meals_furnished);
+}
+
+StatePass::StatePass(int quarter, std::string state, bool state_option,
+                     std::vector<StateEmployee> employees)
+    : quarter_(quarter),
+      state_(std::move(state)),
+      state_option_(state_option),
+      employees_(std::move(employees)),
+      sums_(employees_.size()) {}
+
+void StatePass::add(const P& r) {
+  const int e = r.get(P::employee_record_number);
+  if (e < 1 || e > employees()) return;
+  const bool active = r.view(P::state_code) == state_;
+  if (state_option_ && !active) return;
+  const int q = tax::quarter_of_month(r.month());
+  if (q == 0) return;
+  Sums& s = sums_[static_cast<std::size_t>(e - 1)];
+  const double sw = state_wages(r);
+  s.quarters[static_cast<std::size_t>(q - 1)] += sw;
+  if (q != quarter_) return;
+  s.wages += sw;
+  s.weeks += field(r, P::weeks_worked);
+  t_.sdi_withheld += field(r, P::employee_sdi);
+  t_.hours += field(r, P::regular_hours) + field(r, P::overtime_hours);
+  t_.gross += field(r, P::gross_pay);
+  t_.wages += sw;
+  const double tax = field(r, P::state_tax);
+  t_.state_tax += tax;
+  (active ? t_.wages_active : t_.wages_other) += sw;
+  (active ? t_.state_tax_active : t_.state_tax_other) += tax;
+  t_.ui_withheld += field(r, P::employee_ui);
+}
+
+StateReturn StatePass::finish(const StateRates& rates, std::string rules_state,
+                              const std::array<double, 11>& deposits,
+                              const std::vector<int>& order) const {
+  StateReturn t = t_;
+  t.quarter = quarter_;
+  t.state = state_;
+  t.rules_state = std::move(rules_state);
+  t.state_option = state_option_;
+  t.rates = rates;
+
+  std::vector<double> ui(employees_.size());
+  for (std::size_t i = 0; i < employees_.size(); ++i) {
+    const int code = employees_[i].code;
+    if (code != 0 && code != 1) continue;
+    double before = 0;
+    for (int q = 0; q < quarter_ - 1; ++q) before += sums_[i].quarters[static_cast<std::size_t>(q)];
+    const double after = before + sums_[i].quarters[static_cast<std::size_t>(quarter_ - 1)];
+    ui[i] = std::max(0.0, tax::wage_under_base(before, after, rates.ui_base));
+    t.ui_taxable += ui[i];
+    t.sdi_taxable += tax::wage_under_base(before, after, rates.sdi_base);
+    t.sdi_employer_taxable += tax::wage_under_base(before, after, rates.sdi_employer_base);
+  }
+  t.wages = cents(t.wages);
+  t.wages_active = cents(t.wages_active);
+  t.wages_other = cents(t.wages_other);
+  t.ui_taxable = cents(t.ui_taxable);
+  t.sdi_taxable = cents(t.sdi_taxable);
+  t.sdi_employer_taxable = cents(t.sdi_employer_taxable);
+  t.sdi_withheld = cents(t.sdi_withheld);
+  t.state_tax = cents(t.state_tax);
+  t.state_tax_active = cents(t.state_tax_active);
+  t.state_tax_other = cents(t.state_tax_other);
+  t.ui_withheld = cents(t.ui_withheld);
+  t.hours = cents(t.hours);
+
+  t.c1 = std::max(0.0, cents(t.wages - t.ui_taxable));
+  t.e_rate = t.rules_state == "IL" && t.wages >= 50000 ? rates.second_rate : rates.ui_rate;
+  t.e = cents(t.e_rate * t.ui_taxable / 100);
+  if (t.training_tax()) {
+    t.e1_rate = rates.second_rate;
+    t.e1 = cents(t.e1_rate * t.ui_taxable / 100);
+  } else {
+    t.e1 = t.ui_withheld;
+  }
+  t.e2 = cents(deposits[deposit_kind::ui]);
+  t.e3 = cents(deposits[deposit_kind::ett]);
+  t.e4 = cents(t.e + t.e1 - t.e2 - t.e3);
+  if (t.rules_state == "WA") {
+    t.f1 = cents(t.hours * rates.sdi_employer_rate);
+    t.f2 = cents(t.hours * rates.sdi_employee_rate);
+  } else if (t.rules_state == "OR") {
+    t.f1 = t.f2 = t.sdi_withheld;
+  } else {
+    t.f1 = cents(rates.sdi_employer_rate * t.sdi_employer_taxable / 100);
+    t.f2 = cents(rates.sdi_employee_rate * t.sdi_taxable / 100);
+  }
+  t.f3 = cents(deposits[deposit_kind::sdi]);
+  t.f4 = cents(t.f1 + t.f2 - t.f3);
+  t.g2 = cents(deposits[deposit_kind::state]);
+  t.g3 = cents(t.state_tax - t.g2);
+  t.h = cents(t.e4 + t.f4 + t.g3);
+
+  for (int e : order) {
+    if (e < 1 || e > employees()) continue;
+    const auto i = static_cast<std::size_t>(e - 1);
+    if (sums_[i].wages <= 0) continue;
+    StateListingRow row;
+    row.employee = e;
+    row.ssn = employees_[i].ssn;
+    row.name = employees_[i].name;
+    row.wages = cents(sums_[i].wages);
+    row.taxable = cents(ui[i]);
+    row.exempt = std::max(0.0, cents(row.wages - row.taxable));
+    row.weeks = sums_[i].weeks;
+    t.listing.push_back(std::move(row));
+  }
+  return t;
+}
+
+std::optional<StateReturn> compute_state_return(const SharedBlock& b, int quarter,
+                                                const std::string& state,
+                                                const std::function<bool()>& stop) {
+  std::vector<StateEmployee> employees;
+  std::vector<int> order;
+  if (btrt::file_exists(b.employee_file_name)) {
+    auto f = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
+    const std::int64_t n = f.count();
+    f.scan(1, n, [&](std::int64_t, const EmployeeRecord& e) {
+      const std::string_view code = e.view(EmployeeRecord::unemployment_code);
+      employees.push_back({!code.empty() && code[0] >= '0' && code[0] <= '9' ? code[0] - '0' : 0,
+                           std::string(e.view(EmployeeRecord::social_security_number)), ""});
+      return true;
+    });
+    for (const auto& entry : build_employee_list(f)) {
+      const int e = entry.record();
+      if (e < 1 || e > static_cast<int>(employees.size())) continue;
+      order.push_back(e);
+      employees[static_cast<std::size_t>(e - 1)].name = btrt::trim_right(entry.name());
+    }
+  }
+  StatePass pass(quarter, state, b.state_option == "5", std::move(employees));
+  const auto deposits = btrt::file_exists(b.deposit_file_name)
+                            ? read_quarter_deposits(b.deposit_file_name, quarter)
+                            : std::array<double, deposit_kinds>{};
+  PassScope scope(Period::year(), pass.employees());
+  scope.stop = stop;
+  if (!period_pass(b.payroll_file_name, scope, [&](std::int64_t, const P& r) { pass.add(r); }))
+    return std::nullopt;
+  return pass.finish(state_rates_of(b), b.company_state, deposits, order);
+}
+
+}  // namespace bt::btqr

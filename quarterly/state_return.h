@@ -1,0 +1,102 @@
+// The figures of the state quarterly contribution return and its wage
+// listing: one pass over the year's paychecks for each employee's state
+// wages by quarter and the chosen quarter's totals, then the parts of the
+// quarter's wages under the state's limits. No screen, no printer.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/payroll_record.h"
+#include "shared/shared_block.h"
+
+namespace bt::btqr {
+
+// The limits (amounts) and rates (percent; amounts per hour for the SDI of
+// a state that charges it by the hour) of the return, from the shared block.
+struct StateRates {
+  double ui_base = 0, sdi_base = 0, sdi_employer_base = 0;
+  double ui_rate = 0, second_rate = 0, sdi_employer_rate = 0, sdi_employee_rate = 0;
+};
+StateRates state_rates_of(const SharedBlock& block);
+
+// A paycheck's state wages: gross pay and fringe benefits less the
+// cafeteria plan, plus meals.
+double state_wages(const PayrollRecord& r);
+
+struct StateListingRow {
+  int employee = 0;
+  std::string ssn;
+  std::string name;
+  double wages = 0;
+  double taxable = 0;  // under the UI limit
+  double exempt = 0;
+  double weeks = 0;
+};
+
+struct StateReturn {
+  int quarter = 1;
+  std::string state;          // of the return: the paychecks it takes, its title
+  std::string rules_state;    // the company's: the state's own rules
+  bool state_option = false;  // paychecks carry their state; others are left out
+  StateRates rates;
+
+  // The quarter's totals.
+  double gross = 0, wages = 0, wages_active = 0, wages_other = 0;
+  double sdi_withheld = 0, hours = 0, state_tax = 0, state_tax_active = 0, state_tax_other = 0,
+         ui_withheld = 0;
+  double ui_taxable = 0, sdi_taxable = 0, sdi_employer_taxable = 0;
+
+  // The lines.
+  double c1 = 0;
+  double e_rate = 0, e = 0, e1_rate = 0, e1 = 0, e2 = 0, e3 = 0, e4 = 0;
+  double f1 = 0, f2 = 0, f3 = 0, f4 = 0;
+  double g2 = 0, g3 = 0, h = 0;
+
+  bool training_tax() const { return rules_state == "CA"; }
+
+  // Employees with wages in the quarter, in the order of the employee list.
+  std::vector<StateListingRow> listing;
+};
+
+struct StateEmployee {
+  int code = 0;  // unemployment code: 0 or 1 is subject to state UI
+  std::string ssn;
+  std::string name;
+};
+
+// The pass, fed every paycheck of the year in file order.
+class StatePass {
+ public:
+  StatePass(int quarter, std::string state, bool state_option,
+            std::vector<StateEmployee> employees);
+  void add(const PayrollRecord& r);
+  // order: employee numbers in the employee list's order.
+  StateReturn finish(const StateRates& rates, std::string rules_state,
+                     const std::array<double, 11>& quarter_deposits,
+                     const std::vector<int>& order) const;
+  std::int64_t employees() const { return static_cast<std::int64_t>(employees_.size()); }
+
+ private:
+  struct Sums {
+    std::array<double, 4> quarters{};
+    double wages = 0;
+    double weeks = 0;
+  };
+  int quarter_;
+  std::string state_;
+  bool state_option_;
+  std::vector<StateEmployee> employees_;
+  std::vector<Sums> sums_;
+  StateReturn t_;
+};
+
+// The pass over the company's files for the quarter and the state; stop is
+// asked now and then (Esc), and when it answers true there is no return.
+std::optional<StateReturn> compute_state_return(const SharedBlock& block, int quarter,
+                                                const std::string& state,
+                                                const std::function<bool()>& stop = {});
+
+}  // namespace bt::btqr

@@ -1,0 +1,342 @@
+// The state return's pages: the return lines by the state's rules, then the
+// wage listing with its page and grand totals, in the pre-printed layout
+// where the state has one.
+#include "quarterly/state_return_page.h"
+
+#include <cmath>
+
+#include "btrt/keys.h"
+#include "btrt/screen.h"
+#include "btrt/util.h"
+#include "quarterly/form941.h"
+#include "shared/format_pattern.h"
+#include "shared/line_builder.h"
+
+namespace bt::btqr {
+namespace {
+
+const FormatPattern amount_pattern("##########.##");
+const FormatPattern b_option_pattern(
+    " B.  \\ \\ Quarter Wages: \\\\ - #####.##                 Total:");
+const FormatPattern b_pattern(" B.  \\ \\ Quarter Wages: \\\\ - #####.## Other: #####.## Total:");
+const FormatPattern c_pattern(" C.  Unemployment Ins. Taxable Wages (UI) to ####.##");
+const FormatPattern c1_pattern(" C1. Wages excess of #####.## or exempt wages");
+const FormatPattern d_pattern(" D.  Disability Ins. Taxable Wages (SDI) to ######.##.");
+const FormatPattern e_pattern(" E.  Employer's UI Contributions ##.##% times C");
+const FormatPattern ett_pattern(" E1. Employment Training Tax (ETT) #.##% times C");
+const FormatPattern per_hour_f1(" F1. Employer Contrib. (SDI) $##.#### X ####.## hrs");
+const FormatPattern per_hour_f2(" F2. Employee Contrib. (SDI) $##.#### X ####.## hrs");
+const FormatPattern f1_pattern(" F1. Employer Contributions (SDI) ##.####% times D");
+const FormatPattern f2_pattern(" F2. Employee Contributions (SDI) ##.####% times D");
+const FormatPattern g1_pattern(" G1. State Tax W/H:  \\\\ - #####.##  Other: - #####.##");
+const FormatPattern row_pattern(
+    "\\         \\  \\                   \\  #######.##   #######.##   #######.##     ##");
+const FormatPattern page_totals_pattern(
+    "Totals this page.......            ########.##  ########.##  ########.##");
+const FormatPattern grand_total_pattern(
+    "Grand Total............           #########.##  ########.##  ########.##");
+const FormatPattern ohio_row_pattern(
+    "    \\         \\   \\                       \\   #######.##    ##");
+const FormatPattern ohio_total_pattern("########.##");
+
+constexpr int ohio_rows = 20;
+
+std::string left(const std::string& text, std::size_t n) {
+  return text.substr(0, std::min(n, text.size()));
+}
+
+class ReturnPage : public Report {
+ public:
+  explicit ReturnPage(const StateReturn& t) : t_(t) {}
+  void start() override { done_ = false; }
+
+  void header(ReportRun& run) override {
+    run.line("State Quarterly Contribution Return for " + t_.state + " for the " +
+             std::string(quarter_name(t_.quarter)) + " Quarter");
+    if (run.form_feeds()) run.line();
+  }
+
+  bool record(ReportRun& run) override {
+    if (done_) return false;
+    done_ = true;
+    const std::string q(quarter_name(t_.quarter));
+    const auto& r = t_.rates;
+    auto far = [&](std::string text, double amount) {
+      run.line(LineBuilder().add(text).at(64, amount_pattern(amount)).text());
+    };
+    auto near = [&](std::string text, double amount) {
+      run.line(LineBuilder().add(text).at(54, amount_pattern(amount)).text());
+    };
+    far(t_.state_option ? b_option_pattern(q, t_.state, t_.wages_active)
+                        : b_pattern(q, t_.state, t_.wages_active, t_.wages_other),
+        t_.wages);
+    far(c_pattern(r.ui_base), t_.ui_taxable);
+    far(c1_pattern(r.ui_base), t_.c1);
+    far(d_pattern(r.sdi_base), t_.sdi_taxable);
+    run.line();
+    near(e_pattern(t_.e_rate), t_.e);
+    near(t_.training_tax() ? ett_pattern(t_.e1_rate) : " E1. Employee's UI Contributions", t_.e1);
+    near(" E2. LESS UI Previously Paid", t_.e2);
+    near(" E3. LESS ETT Previously Paid", t_.e3);
+    far(" E4. Due (E + E1 - E2 - E3)", t_.e4);
+    run.line();
+    const std::string& rules = t_.rules_state;
+    if (rules == "WA") {
+      near(per_hour_f1(r.sdi_employer_rate, t_.hours), t_.f1);
+      near(per_hour_f2(r.sdi_employee_rate, t_.hours), t_.f2);
+    } else if (rules == "OR") {
+      near(" F1. Employer Contrib. (SDI) ", t_.f1);
+      near(" F2. Employee Contributions (SDI) ", t_.f2);
+    } else {
+      near(f1_pattern(r.sdi_employer_rate), t_.f1);
+      near("     Employee Contributions (SDI) Actually Withheld", t_.sdi_withheld);
+      near(f2_pattern(r.sdi_employee_rate), t_.f2);
+    }
+    near(" F3. LESS SDI Previously Paid", t_.f3);
+    far(" F4. Due (F1 + F2 - F3)", t_.f4);
+    run.line();
+    near(g1_pattern(t_.state, t_.state_tax_active, t_.state_tax_other), t_.state_tax);
+    near(" G2. LESS State Tax Previously Paid", t_.g2);
+    far(" G3. Due (G1 - G2)", t_.g3);
+    run.line();
+    far(" H.  Pay this amount. (Add items E4, F4, and G3)", t_.h);
+    return false;
+  }
+
+  // Without form feeds the listing follows after three blank lines.
+  void totals(ReportRun& run) override {
+    if (run.printing() && !run.form_feeds())
+      for (int i = 0; i < 3; ++i) run.line();
+  }
+
+ private:
+  const StateReturn& t_;
+  bool done_ = false;
+};
+
+class ListingPage : public Report {
+ public:
+  ListingPage(const StateReturn& t, const SharedBlock& b) : t_(t), b_(b) {}
+
+  void start() override {
+    next_ = 0;
+    page_wages_ = page_taxable_ = wages_ = taxable_ = 0;
+    page_rows_ = 0;
+    on_screen_ = false;
+  }
+
+  // The pre-printed layout of the state that has one, on paper with form feeds.
+  bool ohio(const ReportRun& run) const { return t_.rules_state == "OH" && run.form_feeds(); }
+  bool shown_on_screen() const { return on_screen_; }
+
+  void header(ReportRun& run) override {
+    if (!run.printing()) on_screen_ = true;
+    if (ohio(run)) {
+      if (run.page() == 1) ohio_header(run);
+      return;
+    }
+    if (run.form_feeds())
+      for (int i = 0; i < 5; ++i) run.line();
+    run.line(LineBuilder().at(25, "<<< State Quarterly Report >>>").text());
+    run.line(LineBuilder().at(34, std::string(quarter_name(t_.quarter)) + " Quarter").text());
+    if (run.form_feeds()) {
+      run.line();
+      run.line(LineBuilder().add(b_.company_name).at(50, "Report Date: " + b_.today_date).text());
+      LineBuilder address;
+      if (btrt::trimmed_length(b_.company_address1) > 0) address.add(b_.company_address1);
+      run.line(address.at(50, "Page: " + std::to_string(run.page())).text());
+      if (btrt::trimmed_length(b_.company_address2) > 0) run.line(b_.company_address2);
+      run.line(b_.company_city + " " + b_.company_state + " " + b_.company_zip);
+      run.line();
+      run.line("Fed. ID#     " + b_.federal_id);
+      run.line("State Acct # " + b_.state_account);
+      run.line();
+    }
+    run.line("                                         Total      Taxable       Exempt");
+    run.line("SS Number    Name                        Wages        Wages        Wages  Weeks");
+    run.line();
+  }
+
+  bool record(ReportRun& run) override {
+    if (next_ >= t_.listing.size()) return false;
+    const StateListingRow& row = t_.listing[next_++];
+    const double weeks = std::round(row.weeks);
+    if (ohio(run)) {
+      run.line(ohio_row_pattern(row.ssn, left(row.name, 25), row.wages, weeks));
+      run.line();
+    } else {
+      run.line(row_pattern(row.ssn, left(row.name, 21), row.wages, row.taxable, row.exempt, weeks));
+    }
+    page_wages_ += row.wages;
+    page_taxable_ += row.taxable;
+    wages_ += row.wages;
+    taxable_ += row.taxable;
+    ++page_rows_;
+    return true;
+  }
+
+  void page_footer(ReportRun& run) override {
+    if (ohio(run)) {
+      run.line(LineBuilder().at(47, ohio_total_pattern(page_wages_)).text());
+      run.line();
+      run.line(LineBuilder().at(61, std::to_string(run.page())).text());
+    } else if (run.form_feeds()) {
+      run.line();
+      run.line(page_totals_pattern(page_wages_, page_taxable_,
+                                   std::max(0.0, page_wages_ - page_taxable_)));
+    }
+    page_wages_ = page_taxable_ = 0;
+    page_rows_ = 0;
+  }
+
+  void totals(ReportRun& run) override {
+    if (ohio(run)) {
+      if (page_rows_ == 0 && run.page() > 1) return;
+      for (int i = page_rows_; i < ohio_rows; ++i) {
+        run.line();
+        run.line();
+      }
+      run.line(LineBuilder()
+                   .at(46, ohio_total_pattern(page_wages_))
+                   .at(61, std::to_string(run.page()))
+                   .text());
+      return;
+    }
+    run.line();
+    run.line(grand_total_pattern(wages_, taxable_, std::max(0.0, wages_ - taxable_)));
+  }
+
+ private:
+  void ohio_header(ReportRun& run) const {
+    for (int i = 0; i < 4; ++i) run.line();
+    run.line(LineBuilder()
+                 .at(5, b_.state_account)
+                 .at(66, std::to_string(t_.quarter))
+                 .at(71, "1991")
+                 .text());
+    run.line();
+    run.line(LineBuilder().at(5, b_.company_name).text());
+    int after = 0;
+    for (const std::string* a : {&b_.company_address1, &b_.company_address2})
+      if (btrt::trimmed_length(*a) > 0) {
+        run.line(LineBuilder().at(5, *a).text());
+        ++after;
+      }
+    run.line(LineBuilder()
+                 .at(5, b_.company_city + " " + b_.company_state + " " + b_.company_zip)
+                 .text());
+    ++after;
+    for (; after < 7; ++after) run.line();
+  }
+
+  const StateReturn& t_;
+  const SharedBlock& b_;
+  std::size_t next_ = 0;
+  double page_wages_ = 0, page_taxable_ = 0, wages_ = 0, taxable_ = 0;
+  int page_rows_ = 0;
+  bool on_screen_ = false;
+};
+
+constexpr std::string_view input_help =
+    " Cursor:<Up><Dn>                  <ENTER> Continues                   <Esc>ape ";
+
+// The quarter and the state; false when the user left with Esc.
+bool ask_quarter_and_state(Context& ctx, int& quarter, std::string& state) {
+  auto& ui = ctx.ui;
+  const auto& b = ctx.block;
+  const auto& c = b.colours;
+  std::string q = std::to_string(default_quarter(b.today_date));
+  state = b.company_state;
+  for (;;) {
+    ui.cls();
+    btrt::screen_title(ui, c.text_colour, b.version, "F.5.0");
+    btrt::text_at(ui, "<<< State Quarterly Report >>>", 5, 25, c.text_colour);
+    btrt::box(ui, c.box_colour, 2, c.box_fill_colour, 6, 17, 12, 63);
+    btrt::text_at(ui, "Quarterly Returns", 7, 31, c.text_colour);
+    btrt::text_at(ui, "Quarter:", 9, 25, c.prompt_colour);
+    btrt::text_at(ui, "(Enter 1, 2, 3, or 4)", 9, 37, c.prompt_colour);
+    btrt::text_at(ui, "Active state:", 11, 20, c.prompt_colour);
+    const std::string employer = "Active Employer: " + b.company_name;
+    const int col = std::max(1, (80 - static_cast<int>(employer.size())) / 2);
+    btrt::box(ui, c.box_colour, 1, c.box_fill_colour, 21, col - 1, 23,
+              std::min(80, col + static_cast<int>(employer.size())));
+    btrt::text_at(ui, employer, 22, col, c.message_colour);
+    btrt::key_help_line(ui, input_help);
+    btrt::text_at(ui, state, 11, 34, c.text_colour);
+    int field = 1;
+    for (;;) {
+      if (field == 1) {
+        const int k = btrt::field_editor(ui, q, 9, 34, 1, btrt::field_mode::text);
+        if (k == 27) return false;
+        const double v = btrt::text_value(q);
+        if (k == 13) break;
+        if (v < 1 || v > 4) continue;
+        field = 2;
+      } else {
+        const int k = btrt::field_editor(ui, state, 11, 34, 2, btrt::field_mode::text);
+        if (k == 27) return false;
+        const std::string checked = btrt::state_code_check(state);
+        if (checked == "ER") continue;
+        state = checked;
+        if (k == 13) break;
+        field = 1;
+      }
+    }
+    const double v = btrt::text_value(q);
+    if (v >= 1 && v <= 4 && btrt::state_code_check(state) != "ER") {
+      quarter = static_cast<int>(v);
+      state = btrt::state_code_check(state);
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+StateReturnEnd show_state_return(Context& ctx, const StateReturn& t, std::string_view destination) {
+  ReturnPage ret(t);
+  ListingPage listing(t, ctx.block);
+  ReportStyle first = report_styles::btqr("Screen F.5.1");
+  first.paged = false;
+  first.key_line = key_lines::print_only;
+  ReportStyle second = report_styles::btqr("Screen F.5.2");
+  second.printer_header = false;
+  second.screen_lines = 17;
+  second.blank_line_after_break = false;
+  const bool ohio = t.rules_state == "OH";
+  second.printer_lines = ohio ? 2 * ohio_rows : 30;
+  second.key_line = key_lines::print_only;
+  if (destination.empty()) second.key_line_after_printout = KeyLineAfterPrintout::always;
+  const JobPart parts[] = {{ret, first, -1}, {listing, second, -1}};
+  const ReportEnd end = ReportRun(ctx, first).run(std::span<const JobPart>(parts), destination);
+  if (listing.shown_on_screen() && end.key == "\x1b") return StateReturnEnd::to_return_program;
+  if (listing.shown_on_screen() && end.ended_by_user && !end.printed)
+    return StateReturnEnd::to_return_program;
+  return StateReturnEnd::to_reports;
+}
+
+StateReturnEnd run_state_return(Context& ctx) {
+  auto& ui = ctx.ui;
+  auto& b = ctx.block;
+  for (;;) {
+    int quarter = 0;
+    std::string state;
+    if (!ask_quarter_and_state(ctx, quarter, state)) return StateReturnEnd::to_reports;
+    b.return_quarter = std::to_string(quarter);
+    b.return_state = state;
+    btrt::text_at(ui, std::string(quarter_name(quarter)) + " Quarter", 15, 34,
+                  b.colours.text_colour);
+    btrt::text_at(ui, "Computing Totals...", 16, 30, b.colours.text_colour);
+    btrt::text_at(ui, "Press <Esc>ape to Terminate...", 17, 25, b.colours.text_colour);
+    ui.term.present();
+    const auto escape = [&ui] {
+      auto k = ui.term.poll_key();
+      return k && *k == btrt::key::esc;
+    };
+    const auto figures = compute_state_return(b, quarter, state, escape);
+    if (!figures) continue;
+    return show_state_return(ctx, *figures);
+  }
+}
+
+}  // namespace bt::btqr
