@@ -186,22 +186,11 @@ TEST(Quarterly, HandsStraightBackWithTokenFourteen) {
   EXPECT_EQ(h.block.start_token, token_back_from_returns);
 }
 
-TEST(Quarterly, ReturnsNotYetOfferedSayItBeforeHandingBack) {
-  struct Case {
-    const char* kind;
-    const char* notice;
-  };
-  for (auto c : std::vector<Case>{
-           {"State", "State Quarterly Return - not in this release.  Press any key."}}) {
-    Harness none("");
-    none.block.return_kind = c.kind;
-    EXPECT_THROW(none.run(&btqr::run), btrt::ScriptExhausted) << c.kind;  // waits for the key
-    EXPECT_TRUE(none.screen_has(c.notice)) << none.term.snapshot();
-    Harness h("x");
-    h.block.return_kind = c.kind;
-    EXPECT_EQ(h.run(&btqr::run), Outcome::hand_over("BTRP")) << c.kind;
-    EXPECT_EQ(h.block.start_token, token_back_from_returns);
-  }
+TEST(Quarterly, StateReturnLeftAtItsFirstScreenHandsBack) {
+  Harness h("{Esc}");
+  h.block.return_kind = "State";
+  EXPECT_EQ(h.run(&btqr::run), Outcome::hand_over("BTRP"));
+  EXPECT_EQ(h.block.start_token, token_back_from_returns);
 }
 
 TEST(ErrorScreen, ShowsTheNumberAndEscEndsTheProgram) {
