@@ -71,13 +71,21 @@ struct DocFree {
 
 class Layout {
  public:
-  Layout(HPDF_Doc doc, HPDF_Font font, HPDF_Font label_font, PdfCodes codes)
-      : doc_(doc), font_(font), label_font_(label_font), codes_(codes) {}
+  // normal: the size of normal print in this job (smaller than the usual
+  // one when the job has lines wider than the page at that size).
+  Layout(HPDF_Doc doc, HPDF_Font font, HPDF_Font label_font, PdfCodes codes, double normal)
+      : doc_(doc),
+        font_(font),
+        label_font_(label_font),
+        codes_(codes),
+        normal_(normal),
+        size_(normal),
+        run_size_(normal) {}
 
   void feed(unsigned char c) {
     if (c == codes_.condensed || c == codes_.normal) {
       flush();
-      size_ = c == codes_.condensed ? condensed_size : normal_size;
+      size_ = c == codes_.condensed ? condensed_size : normal_;
       return;
     }
     switch (c) {
@@ -151,7 +159,7 @@ class Layout {
   }
   // A frame over character cells of the lines from the current one on.
   void draw(const FormBox& b) {
-    const double cell = normal_size * courier_advance;
+    const double cell = normal_ * courier_advance;
     const double x = left_margin + b.col * cell;
     // The top a fifth of a line up, so that the frame clears the capitals
     // of its first line; the bottom at its last line's.
@@ -192,11 +200,39 @@ class Layout {
   int pages_ = 0;
   int line_ = 0;  // lines fed on this page
   double x_ = 0;  // from the left margin, points
-  double size_ = normal_size;
+  double normal_;
+  double size_;
   std::string run_;  // characters of one size waiting to be set
   double run_x_ = 0;
-  double run_size_ = normal_size;
+  double run_size_;
 };
+
+// The size of normal print for a job: the usual one, or for a job written
+// for a wide printer (lines of more than 80 columns in normal print) the
+// size that fits its widest line, and at least 132 columns, across the page.
+double normal_size_for(std::string_view job, PdfCodes codes) {
+  double widest = 0;  // points at the usual normal size
+  double x = 0;
+  double size = normal_size;
+  for (unsigned char c : job) {
+    if (c == codes.condensed || c == codes.normal) {
+      size = c == codes.condensed ? condensed_size : normal_size;
+    } else if (c == '\n' || c == '\r' || c == '\f') {
+      x = 0;
+    } else if (c == '\t') {
+      const double tab = 8 * size * courier_advance;
+      x = (static_cast<int>(x / tab + 1e-9) + 1) * tab;
+    } else if (c == '\b') {
+      x = std::max(0.0, x - size * courier_advance);
+    } else if (c >= 32 && c != 127) {
+      x += size * courier_advance;
+      widest = std::max(widest, x);
+    }
+  }
+  if (widest <= text_width + 1e-6) return normal_size;
+  const double wide = std::max(widest, 132 * normal_size * courier_advance);
+  return normal_size * text_width / wide;
+}
 
 [[noreturn]] void fail(const Failure& f) {
   char text[64];
@@ -223,7 +259,7 @@ std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes,
   std::stable_sort(starts.begin(), starts.end(),
                    [](const FormStart& a, const FormStart& b) { return a.at < b.at; });
   auto next_form = starts.begin();
-  Layout layout(doc.get(), font, label_font, codes);
+  Layout layout(doc.get(), font, label_font, codes, normal_size_for(job, codes));
   for (std::size_t i = 0; i < job.size(); ++i) {
     for (; next_form != starts.end() && next_form->at <= i; ++next_form) layout.form(*next_form);
     layout.feed(static_cast<unsigned char>(job[i]));

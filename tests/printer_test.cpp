@@ -346,6 +346,22 @@ const Word* find_word(const std::vector<Word>& page, const std::string& text) {
   return nullptr;
 }
 
+// A report written for a wide printer (132 columns without the condensed
+// code) is set small enough for its widest line to stay on the sheet; a job
+// of 80 columns keeps its usual size.
+TEST_F(PdfPrinter, AJobWiderThanThePageIsSetToFitItsWidestLine) {
+  std::string wide;
+  for (int i = 0; i < 132; ++i) wide += static_cast<char>('a' + i % 26);
+  wide.back() = 'Q';
+  print_and_read("HEADER\n" + wide + "\n");
+  auto pages = words_of(path);
+  ASSERT_EQ(pages.size(), 1u);
+  const Word* line = find_word(pages[0], wide);
+  ASSERT_TRUE(line) << "the 132-column line is not one word on the page";
+  EXPECT_LE(line->x_max, 612 - 18);  // inside the right margin
+  EXPECT_GE(line->x_min, 18);
+}
+
 // A laser printer clips what comes within a few millimetres of the edge: the
 // whole 80 by 66 page lies inside the sheet less a margin, at the printer's
 // 10 characters to 6 lines per inch.
