@@ -14,17 +14,7 @@ command -v tmux >/dev/null || { echo "tmux not found: skipped"; exit 0; }
 t new-session -d -s period -x 80 -y 25 "env TERM=xterm-256color $bin/pay --company $work/co"
 wait_for "BRISKTALLY PAYROLL"
 
-keys C;      wait_for "<<<< COMPUTE PAYROLL >>>>"
-keys P;      wait_for "Enter Payroll Date:"
-keys 01-15-1991 Enter
-wait_for "Screen C.1.1"; wait_for "Caruso, Thomas J"
-keys Enter;  wait_for "Employee: Thomas J. Caruso"
-keys 40 Enter
-wait_for "Reg. Wages:    460.00"
-keys F2;     wait_for "Press <F10> to print stub"
-keys Escape; wait_for "Screen C.1.1"; wait_for "* Caruso, Thomas J"
-keys Escape; wait_for "<<<< COMPUTE PAYROLL >>>>"
-keys Escape; wait_for "BRISKTALLY PAYROLL"
+pay_day_from_main_menu
 
 keys R;      wait_for "<<< REPORTS >>>"
 keys P;      wait_for "<<< PERIOD REPORTS >>>"

@@ -84,6 +84,23 @@ end_session() {
   wait_until gone "$pid" || fail "the program of session ${1:-$session} outlived its session"
 }
 
+# pay_day_from_main_menu: from PAY's main menu of the demo company, one
+# paycheck of 01-15-1991 for Thomas J. Caruso (40 hours at $11.50) computed
+# and saved in BTCP, and back to the main menu.
+pay_day_from_main_menu() {
+  keys C;      wait_for "<<<< COMPUTE PAYROLL >>>>"
+  keys P;      wait_for "Enter Payroll Date:"
+  keys 01-15-1991 Enter
+  wait_for "Screen C.1.1"; wait_for "Caruso, Thomas J"
+  keys Enter;  wait_for "<<< Enter Payroll >>>"; wait_for "Employee: Thomas J. Caruso"
+  keys 40 Enter
+  wait_for "Reg. Wages:    460.00"
+  keys F2;     wait_for "Press <F10> to print stub"
+  keys Escape; wait_for "Screen C.1.1"; wait_for "* Caruso, Thomas J"
+  keys Escape; wait_for "<<<< COMPUTE PAYROLL >>>>"
+  keys Escape; wait_for "BRISKTALLY PAYROLL"
+}
+
 # A pane whose program ends keeps its last screen until its session is
 # killed; the placeholder keeps the server up between the test's sessions.
 t new-session -d -s bt-keep-alive -x 80 -y 25 "exec sleep 2147483647" \; \
