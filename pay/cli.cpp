@@ -488,9 +488,8 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
       CompanyLock lock = hold_company(files, err);
       run_report(files, c.report, out);
       if (!c.report.out.empty() && c.report.out != "-") {
-        std::string what(find_report_kind(c.report.kind)->what);
-        what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-        out << what << " is in " << c.report.out << ".\n";
+        out << "Written to " << c.report.out << ": " << find_report_kind(c.report.kind)->what
+            << ".\n";
       }
       return exit_ok;
     });
