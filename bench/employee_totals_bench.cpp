@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "btrt/file.h"
 #include "shared/employee_totals.h"
 #include "shared/payroll_record.h"
@@ -53,23 +54,6 @@ extern "C" void on_signal(int sig) {
 }
 
 // The Fridays of 1991 from January 4, as check dates.
-std::vector<std::string> pay_days() {
-  static const int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  std::vector<std::string> days;
-  int month = 1, day = 4;
-  for (int w = 0; w < weeks; ++w) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d-%02d-1991", month, day);
-    days.emplace_back(text);
-    day += 7;
-    if (day > month_days[month - 1]) {
-      day -= month_days[month - 1];
-      ++month;
-    }
-  }
-  return days;
-}
-
 // A paycheck as a computed record looks, with figures that vary by employee.
 PayrollRecord paycheck(int employee, const std::string& date) {
   PayrollRecord r = PayrollRecord::blank();
@@ -108,7 +92,7 @@ void generate(const std::string& path) {
     offset += chunk.size() * PayrollRecord::size;
     chunk.clear();
   };
-  for (const std::string& day : pay_days()) {
+  for (const std::string& day : bench::weekly_pay_days(weeks)) {
     for (int e = 1; e <= employees; ++e) {
       PayrollRecord r = paycheck(e, day);
       if (++n % 101 == 0) r.mark_deleted(PayrollRecord::deleted_on_screen);
@@ -123,15 +107,7 @@ void generate(const std::string& path) {
 void BM_PlainRead(benchmark::State& state) {
   std::vector<std::uint8_t> buffer(bt::period_pass_chunk * PayrollRecord::size);
   for (auto _ : state) {
-    btrt::File f = btrt::File::open(bench_file, btrt::File::Mode::read_only);
-    std::uint64_t offset = 0;
-    std::uint8_t seen = 0;
-    while (std::size_t got = f.read_at(offset, buffer)) {
-      seen ^= buffer[got - 1];
-      offset += got;
-    }
-    benchmark::DoNotOptimize(seen);
-    benchmark::DoNotOptimize(offset);
+    bench::plain_read(bench_file, buffer);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_bytes));
 }
@@ -181,12 +157,6 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> single_;
 };
 
-long peak_rss_kb() {
-  struct rusage u {};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,7 +198,7 @@ int main(int argc, char** argv) {
         "payroll file: %d employees x %d paychecks = %llu records, %.1f MB, written in %.2f s\n",
         employees, weeks, static_cast<unsigned long long>(file_bytes / PayrollRecord::size),
         static_cast<double>(file_bytes) / 1e6, gen_s);
-    const long rss_before = peak_rss_kb();
+    const long rss_before = bench::peak_rss_kb();
 
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -249,7 +219,8 @@ int main(int argc, char** argv) {
     std::printf(
         "peak memory (ru_maxrss): %ld KB before the runs, %ld KB after;\n"
         "  the pass holds per-employee totals of %.0f KB and one read buffer of %zu KB\n",
-        rss_before, peak_rss_kb(), tables_kb, bt::period_pass_chunk * PayrollRecord::size / 1024);
+        rss_before, bench::peak_rss_kb(), tables_kb,
+        bt::period_pass_chunk * PayrollRecord::size / 1024);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "employee_totals_bench: %s\n", e.what());
     status = 1;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "btrt/file.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
@@ -61,23 +62,6 @@ extern "C" void on_signal(int sig) {
   ::rmdir(bench_dir_c);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
-}
-
-std::vector<std::string> pay_days() {
-  static const int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  std::vector<std::string> days;
-  int month = 1, day = 4;
-  for (int w = 0; w < weeks; ++w) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d-%02d-1991", month, day);
-    days.emplace_back(text);
-    day += 7;
-    if (day > month_days[month - 1]) {
-      day -= month_days[month - 1];
-      ++month;
-    }
-  }
-  return days;
 }
 
 // Pay that varies by employee, some of it past every wage base by the fall.
@@ -125,7 +109,7 @@ void generate() {
     offset += chunk.size() * PayrollRecord::size;
     chunk.clear();
   };
-  for (const std::string& day : pay_days())
+  for (const std::string& day : bench::weekly_pay_days(weeks))
     for (int e = 1; e <= employees; ++e) {
       PayrollRecord r = paycheck(e, day);
       if (++n % 101 == 0) r.mark_deleted(PayrollRecord::deleted_on_screen);
@@ -139,15 +123,7 @@ void generate() {
 void BM_PlainRead(benchmark::State& state) {
   std::vector<std::uint8_t> buffer(bt::period_pass_chunk * PayrollRecord::size);
   for (auto _ : state) {
-    btrt::File f = btrt::File::open(block.payroll_file_name, btrt::File::Mode::read_only);
-    std::uint64_t offset = 0;
-    std::uint8_t seen = 0;
-    while (std::size_t got = f.read_at(offset, buffer)) {
-      seen ^= buffer[got - 1];
-      offset += got;
-    }
-    benchmark::DoNotOptimize(seen);
-    benchmark::DoNotOptimize(offset);
+    bench::plain_read(block.payroll_file_name, buffer);
   }
 }
 
@@ -191,12 +167,6 @@ class CollectingReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, std::vector<double>> times_;
 };
-
-long peak_rss_kb() {
-  struct rusage u {};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
 
 }  // namespace
 
@@ -245,7 +215,7 @@ int main(int argc, char** argv) {
         "payroll file: %d employees x %d paychecks = %llu records, %.1f MB, written in %.2f s\n",
         employees, weeks, static_cast<unsigned long long>(file_bytes / PayrollRecord::size),
         static_cast<double>(file_bytes) / 1e6, gen_s);
-    const long rss_before = peak_rss_kb();
+    const long rss_before = bench::peak_rss_kb();
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double plain = reporter.median("BM_PlainRead");
@@ -260,7 +230,7 @@ int main(int argc, char** argv) {
           "plain read / summary: %.2f, plain read / work record: %.2f  (target: at least 0.50)\n",
           plain / summary, plain / work);
     std::printf("peak memory (ru_maxrss): %ld KB before the runs, %ld KB after\n", rss_before,
-                peak_rss_kb());
+                bench::peak_rss_kb());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "summaries_bench: %s\n", e.what());
     status = 1;
