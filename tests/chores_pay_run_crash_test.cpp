@@ -90,7 +90,7 @@ TEST_F(PayRunCrash, AKilledRunIsWholeOrNoneOnceMended) {
     static constexpr int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int m = 0, d = day;
     while (d > month_days[m]) d -= month_days[m++];
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "%02d-%02d-1991", m + 1, d);
     SCOPED_TRACE(std::string("kill ") + std::to_string(k) + ", " + date);
 
