@@ -1,7 +1,8 @@
-// The Form 940 figures. Every line of Part I counts the same payments of a
-// paycheck, and each quarter's taxable wages are the part of its payments
-// under the wage base given the employee's payments before it, so that the
-// quarters add up to the year's taxable wages.
+// The Form 940 figures, from the year's per-employee totals the W-2 and W-3
+// add up too. Every line of Part I counts the same payments of a paycheck,
+// and each quarter's taxable wages are the part of its payments under the
+// wage base given the employee's payments before it, so that the quarters
+// add up to the year's taxable wages.
 #include "reports/form940.h"
 
 #include <algorithm>
@@ -10,13 +11,10 @@
 #include "btrt/util.h"
 #include "shared/deposit_record.h"
 #include "shared/employee_record.h"
-#include "shared/period_pass.h"
 #include "shared/tax_figures.h"
 
 namespace bt::btrp {
 namespace {
-
-using P = PayrollRecord;
 
 constexpr double max_credit_rate = 0.054;
 constexpr double gross_rate = 0.062;
@@ -41,53 +39,33 @@ bool futa_subject(int code) {
   return !futa_exempt(code);
 }
 
-double futa_payments(const P& r) {
-  return static_cast<double>(r.get(P::gross_pay)) + r.get(P::fringe_benefits) -
-         r.get(P::cafeteria_plan);
-}
-
-Form940Pass::Form940Pass(std::vector<Form940Employee> employees)
-    : employees_(std::move(employees)), sums_(employees_.size()) {}
-
-void Form940Pass::add(const P& r) {
-  const int month = r.month();
-  if (month >= 13) return;
-  const int e = r.get(P::employee_record_number);
-  if (e < 1 || e > employees()) return;
-  const auto i = static_cast<std::size_t>(e - 1);
-  Sums& s = sums_[i];
-  const int code = employees_[i].code;
-  const double pay = futa_payments(r);
-  const double before = s.payments;
-  s.payments += pay;
-  if (futa_subject(code)) {
-    const int q = tax::quarter_of_month(month);
-    if (q > 0)
-      quarter_wages_[static_cast<std::size_t>(q - 1)] +=
-          tax::wage_under_base(before, s.payments, tax::futa_wage_base);
-  }
-  if (futa_exempt(code)) {
-    exempt_seen_ = true;
-    line2_ += pay;
-    s.exempt += pay;
-  }
-  line1_ += pay;
-}
-
-Form940 Form940Pass::finish(double futa_deposited, double state_contributions,
-                            double experience_rate) const {
+Form940 form940_of(const std::vector<Form940Employee>& employees, const EmployeeTotals& totals,
+                   double futa_deposited, double state_contributions, double experience_rate) {
   Form940 f;
   f.futa_deposited = cents(futa_deposited);
   f.state_contributions = cents(state_contributions);
   f.experience_rate = experience_rate;
-  f.exempt_seen = exempt_seen_;
 
-  double excess = 0;
-  for (std::size_t i = 0; i < employees_.size(); ++i)
-    if (futa_subject(employees_[i].code))
-      excess += std::max(0.0, sums_[i].payments - tax::futa_wage_base);
-  f.line1 = cents(line1_);
-  f.line2 = cents(line2_);
+  double line1 = 0, line2 = 0, excess = 0;
+  std::array<double, 4> quarter_wages{};
+  const std::size_t n = std::min(employees.size(), totals.employees.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const EmployeeSums& s = totals.employees[i];
+    const double payments = s.futa_payments();
+    line1 += payments;
+    if (futa_exempt(employees[i].code)) {
+      if (s.paychecks > 0) f.exempt_seen = true;
+      line2 += payments;
+      if (payments > 0.01)
+        f.schedule.push_back(
+            {static_cast<int>(i) + 1, employees[i].name, employees[i].ssn, cents(payments)});
+    } else {
+      excess += std::max(0.0, payments - tax::futa_wage_base);
+      for (std::size_t q = 0; q < 4; ++q) quarter_wages[q] += s.futa_quarter_wages[q];
+    }
+  }
+  f.line1 = cents(line1);
+  f.line2 = cents(line2);
   f.line3 = cents(excess);
   f.line4 = cents(f.line2 + f.line3);
   f.line5 = cents(f.line1 - f.line3 - f.line2);
@@ -108,18 +86,13 @@ Form940 Form940Pass::finish(double futa_deposited, double state_contributions,
   f.p3_line67 = cents(f.p3_line4 - f.futa_deposited);
 
   double first_three = 0;
-  for (std::size_t q = 0; q < 4; ++q) f.quarter_wages[q] = cents(quarter_wages_[q]);
+  for (std::size_t q = 0; q < 4; ++q) f.quarter_wages[q] = cents(quarter_wages[q]);
   for (std::size_t q = 0; q < 3; ++q) {
-    f.quarter_part2[q] = f.quarter_part3[q] = cents(quarter_wages_[q] * tax::futa_rate);
+    f.quarter_part2[q] = f.quarter_part3[q] = cents(quarter_wages[q] * tax::futa_rate);
     first_three += f.quarter_part2[q];
   }
   f.quarter_part2[3] = cents(f.p2_line1 - first_three);
   f.quarter_part3[3] = cents(f.p3_line4 - first_three);
-
-  for (std::size_t i = 0; i < employees_.size(); ++i)
-    if (sums_[i].exempt > 0.01)
-      f.schedule.push_back(
-          {static_cast<int>(i) + 1, employees_[i].name, employees_[i].ssn, cents(sums_[i].exempt)});
   return f;
 }
 
@@ -141,15 +114,15 @@ std::optional<Form940> compute_form940(const Form940Files& files, double experie
       return true;
     });
   }
-  Form940Pass pass(std::move(employees));
   FutaDeposits deposits;
   if (btrt::file_exists(files.deposit)) deposits = read_futa_deposits(files.deposit);
 
-  PassScope scope(Period::year(), pass.employees());
-  scope.stop = stop;
-  if (!period_pass(files.payroll, scope, [&](std::int64_t, const P& r) { pass.add(r); }))
-    return std::nullopt;
-  return pass.finish(deposits.futa, deposits.state_contributions, experience_rate);
+  // Paychecks of no employee (above the file's count) are left out here.
+  const EmployeeTotals totals = employee_totals(
+      files.payroll, static_cast<std::int64_t>(employees.size()), {Period::year(), stop});
+  if (!totals.complete) return std::nullopt;
+  return form940_of(employees, totals, deposits.futa, deposits.state_contributions,
+                    experience_rate);
 }
 
 std::optional<Form940> compute_form940(const SharedBlock& b, const std::function<bool()>& stop) {

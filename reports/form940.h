@@ -1,6 +1,6 @@
 // The figures of the annual federal unemployment return (Form 940) and its
-// Exempt Payment Schedule: one pass over the year's paychecks and the FUTA
-// and state contribution deposits. No screen, no printer.
+// Exempt Payment Schedule: the year's per-employee totals and the FUTA and
+// state contribution deposits. No screen, no printer.
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/payroll_record.h"
+#include "shared/employee_totals.h"
 #include "shared/shared_block.h"
 
 namespace bt::btrp {
@@ -19,10 +19,6 @@ namespace bt::btrp {
 int unemployment_code_value(std::string_view code);
 bool futa_subject(int code);
 bool futa_exempt(int code);
-
-// A paycheck's payments: gross pay and fringe benefits less the cafeteria
-// plan. Lines 1, 2 and 3 and the quarters' taxable wages all count these.
-double futa_payments(const PayrollRecord& r);
 
 struct Form940ExemptEmployee {
   int employee = 0;
@@ -67,27 +63,10 @@ struct Form940Employee {
   std::string ssn;
 };
 
-// The return figured from paychecks handed over in file order.
-class Form940Pass {
- public:
-  explicit Form940Pass(std::vector<Form940Employee> employees);
-  // Paychecks of no employee (outside 1..count) and of month 13 or later
-  // are left out here, so a caller may hand over more.
-  void add(const PayrollRecord& r);
-  Form940 finish(double futa_deposited, double state_contributions, double experience_rate) const;
-  std::int64_t employees() const { return static_cast<std::int64_t>(employees_.size()); }
-
- private:
-  struct Sums {
-    double payments = 0;
-    double exempt = 0;
-  };
-  std::vector<Form940Employee> employees_;
-  std::vector<Sums> sums_;
-  double line1_ = 0, line2_ = 0;
-  std::array<double, 4> quarter_wages_{};
-  bool exempt_seen_ = false;
-};
+// The return figured from the year's per-employee totals of employees
+// 1..employees.size() (employee e at index e - 1 of both).
+Form940 form940_of(const std::vector<Form940Employee>& employees, const EmployeeTotals& totals,
+                   double futa_deposited, double state_contributions, double experience_rate);
 
 struct Form940Files {
   std::string employee;

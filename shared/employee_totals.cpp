@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+#include "shared/tax_figures.h"
+
 namespace bt {
 
 void EmployeeSums::add(const PayrollRecord& r) {
   using P = PayrollRecord;
   const auto v = [&r](SingleField f) { return static_cast<double>(r.get(f)); };
+  if (const int q = tax::quarter_of(r); q > 0) {
+    const double before = futa_payments();
+    const double after = before + v(P::gross_pay) + v(P::fringe_benefits) - v(P::cafeteria_plan);
+    futa_quarter_wages[static_cast<std::size_t>(q - 1)] +=
+        tax::wage_under_base(before, after, tax::futa_wage_base);
+  }
   gross_pay += v(P::gross_pay);
   regular_pay += v(P::regular_pay);
   salary += v(P::salary);
@@ -64,6 +72,7 @@ EmployeeSums& EmployeeSums::operator+=(const EmployeeSums& o) {
   regular_hours += o.regular_hours;
   overtime_hours += o.overtime_hours;
   for (std::size_t k = 0; k < 6; ++k) deductions[k] += o.deductions[k];
+  for (std::size_t q = 0; q < 4; ++q) futa_quarter_wages[q] += o.futa_quarter_wages[q];
   advance_wages += o.advance_wages;
   advance_tips += o.advance_tips;
   non_taxable_pay += o.non_taxable_pay;

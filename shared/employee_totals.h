@@ -47,6 +47,11 @@ struct EmployeeSums {
   double non_taxable_pay = 0;
   double net_pay = 0;
   int paychecks = 0;
+  // Each quarter's FUTA wages: of every paycheck, the part of its FUTA
+  // payments under the FUTA wage base given the employee's payments on the
+  // paychecks before it in the pass, by the quarter of its check date. Over
+  // the year the four add up to the payments up to the base.
+  std::array<double, 4> futa_quarter_wages{};
 
   void add(const PayrollRecord& r);
   EmployeeSums& operator+=(const EmployeeSums& o);
@@ -59,6 +64,9 @@ struct EmployeeSums {
     return regular_pay + salary + overtime_pay + piece_pay + tips + other_earnings2 +
            other_earnings1 + fringe_benefits - cafeteria_plan - k401_plan;
   }
+  // The payments the FUTA return counts on every line: gross pay and fringe
+  // benefits less the cafeteria plan (the 401(K) stays in).
+  double futa_payments() const { return gross_pay + fringe_benefits - cafeteria_plan; }
   // Social security and Medicare withheld together (the year's FICA boxes).
   double fica_withheld() const { return social_security_withheld + medicare_withheld; }
   // Social security wages before the base: gross pay and fringe less tips

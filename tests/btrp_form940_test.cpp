@@ -37,16 +37,24 @@ P paycheck(const Check& c) {
   return r;
 }
 
-// Employees by their unemployment codes, named "Employee N".
+// Employees by their unemployment codes, named "Employee N", and their
+// paychecks written to a payroll file in the order given.
 Form940 figure(const std::vector<int>& codes, const std::vector<Check>& checks,
                double futa_deposited = 0, double contributions = 0, double rate = 2.7) {
   std::vector<Form940Employee> employees;
   for (std::size_t i = 0; i < codes.size(); ++i)
     employees.push_back(
         {codes[i], "Employee " + std::to_string(i + 1), "000-00-000" + std::to_string(i)});
-  Form940Pass pass(std::move(employees));
-  for (const Check& c : checks) pass.add(paycheck(c));
-  return pass.finish(futa_deposited, contributions, rate);
+  test::TempDir dir;
+  const std::string path = dir.file("PAYROLL.DAT");
+  std::vector<std::uint8_t> bytes;
+  for (const Check& c : checks) {
+    const P r = paycheck(c);
+    bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+  }
+  test::write_bytes(path, bytes);
+  const EmployeeTotals totals = employee_totals(path, static_cast<std::int64_t>(codes.size()));
+  return form940_of(employees, totals, futa_deposited, contributions, rate);
 }
 
 struct LinesCase {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -146,6 +148,60 @@ TEST(EmployeeTotals, MonthsAndQuartersAddUpToTheYear) {
     expected += e >= 1 && e <= 10;
   }
   EXPECT_EQ(counted, expected);
+}
+
+// Over a generated year in check-date order, each quarter's FUTA wages are
+// the employee's payments up to the base through that quarter less those
+// through the one before: never past the base, never below zero, and the
+// four add up to the year's payments up to the base.
+TEST(EmployeeTotals, FutaQuarterWagesFillTheBaseInOrder) {
+  test::TempDir dir;
+  const std::string path = dir.file("PAYROLL.DAT");
+  constexpr int employees = 8;
+  constexpr double base = 7000;
+  std::mt19937 rng(940);
+  std::uniform_int_distribution<int> emp(1, employees), month(1, 12), cents(0, 250000),
+      small(0, 10000);
+  std::vector<P> records;
+  char date[11];
+  for (int i = 0; i < 400; ++i) {
+    std::snprintf(date, sizeof date, "%02d-15-1991", month(rng));
+    P r = paycheck(emp(rng), date, cents(rng) / 100.f);
+    r.set(P::fringe_benefits, small(rng) / 100.f);
+    r.set(P::cafeteria_plan, small(rng) / 200.f);
+    r.set(P::k401_plan, small(rng) / 100.f);  // no part of the FUTA payments
+    records.push_back(r);
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const P& a, const P& b) { return a.month() < b.month(); });
+  write(path, records);
+
+  // Each employee's payments through the end of each quarter, by hand.
+  std::vector<std::array<double, 5>> through(employees + 1);
+  for (const P& r : records) {
+    const double pay = static_cast<double>(r.get(P::gross_pay)) + r.get(P::fringe_benefits) -
+                       r.get(P::cafeteria_plan);
+    const int q = (r.month() - 1) / 3 + 1;
+    for (int k = q; k <= 4; ++k) through[r.get(P::employee_record_number)][k] += pay;
+  }
+  const EmployeeTotals t = employee_totals(path, employees);
+  int crossed = 0;
+  for (int e = 1; e <= employees; ++e) {
+    SCOPED_TRACE(e);
+    const EmployeeSums& s = t.of(e);
+    double year = 0;
+    for (int q = 1; q <= 4; ++q) {
+      const double w = s.futa_quarter_wages[static_cast<std::size_t>(q - 1)];
+      EXPECT_NEAR(w, std::min(base, through[e][q]) - std::min(base, through[e][q - 1]), 1e-6);
+      EXPECT_GE(w, 0);
+      year += w;
+    }
+    EXPECT_LE(year, base + 1e-6);
+    EXPECT_NEAR(year, std::min(base, s.futa_payments()), 1e-6);
+    EXPECT_NEAR(s.futa_payments(), through[e][4], 1e-6);
+    crossed += s.futa_payments() > base;
+  }
+  EXPECT_GT(crossed, 0);  // the data reaches the base
 }
 
 }  // namespace
