@@ -163,7 +163,9 @@ class ListingPage : public Report {
     const double weeks = std::round(row.weeks);
     if (ohio(run)) {
       run.line(ohio_row_pattern(row.ssn, left(row.name, 25), row.wages, weeks));
-      run.line();
+      // The last row of a page it fills leaves its blank line to the totals:
+      // the page breaks only when rows follow, so no blank sheet ends the form.
+      if (page_rows_ + 1 < ohio_rows || next_ < t_.listing.size()) run.line();
     } else {
       run.line(row_pattern(row.ssn, left(row.name, 21), row.wages, row.taxable, row.exempt, weeks));
     }
@@ -191,7 +193,11 @@ class ListingPage : public Report {
 
   void totals(ReportRun& run) override {
     if (ohio(run)) {
-      if (page_rows_ == 0 && run.page() > 1) return;
+      if (page_rows_ == ohio_rows) {
+        run.line();
+        page_footer(run);
+        return;
+      }
       for (int i = page_rows_; i < ohio_rows; ++i) {
         run.line();
         run.line();

@@ -11,6 +11,7 @@
 #include "quarterly/state_return.h"
 #include "quarterly/state_return_page.h"
 #include "shared/payroll_record.h"
+#include "shared/record_file.h"
 
 namespace bt::btqr {
 namespace {
@@ -225,6 +226,67 @@ TEST(StateReturnPages, OhioLayoutTwentyRowsAPage) {
   // The return, the full page of the listing and its short last page.
   EXPECT_EQ(test::count_of(h.job(), "\f"), 3u);
   EXPECT_EQ(test::count_of(h.job(), "Grand Total"), 0u);
+}
+
+// The demo company as an Ohio employer (its state and its paychecks' state
+// set to OH in the test's copy): the return and its wage listing on the
+// pre-printed form, from the company's own paychecks.
+TEST(StateReturnPages, OhioLayoutOnTheDemoCompany) {
+  test::DemoPayDays h("");
+  h.block.company_state = "OH";
+  auto payroll = PayrollFile::open(h.block.payroll_file_name);
+  for (std::int64_t n = 1; n <= payroll.count(); ++n) {
+    P r = payroll.read(n);
+    r.set(P::state_code, "OH");
+    payroll.write(n, r);
+  }
+  payroll.close();
+  const auto t = compute_state_return(h.block, 1, "OH");
+  ASSERT_TRUE(t);
+  ASSERT_FALSE(t->listing.empty());
+  EXPECT_GT(t->wages_active, 0);
+  show_state_return(h.ctx, *t, "1");
+  ASSERT_EQ(h.printer.jobs.size(), 1u);
+  expect_page(h.job(), "state_ohio_demo_printout.txt");
+  EXPECT_EQ(test::count_of(h.job(), "\f"), 2u);
+}
+
+// A listing of n rows that the demo company's return comes with.
+StateReturn with_rows(const SharedBlock& b, const char* state, int n) {
+  StateReturn t = *compute_state_return(b, 1, state);
+  t.listing.clear();
+  for (int i = 1; i <= n; ++i)
+    t.listing.push_back({i, "123-45-6789", "Employee " + std::to_string(i), 100.0 * i, 0, 0, 13});
+  return t;
+}
+
+// A last page that the rows fill exactly ends the listing: no page of
+// nothing after it on paper, and on the screen the grand total comes on a
+// page of its own only where the layout has one.
+TEST(StateReturnPages, AFullLastPageIsTheLastPage) {
+  struct Case {
+    const char* state;
+    int rows;
+    std::size_t form_feeds;  // the return's and the listing's pages
+  } cases[] = {
+      {"OH", 20, 2}, {"OH", 40, 3}, {"OH", 21, 3}, {"OH", 19, 2},
+      {"OH", 0, 2},  {"NY", 30, 3}, {"NY", 29, 2}, {"NY", 60, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " with " + std::to_string(c.rows) + " rows");
+    test::DemoPayDays h("");
+    h.block.company_state = c.state;
+    show_state_return(h.ctx, with_rows(h.block, c.state, c.rows), "1");
+    ASSERT_EQ(h.printer.jobs.size(), 1u);
+    const std::string& job = h.job();
+    EXPECT_EQ(test::count_of(job, "\f"), c.form_feeds);
+    EXPECT_EQ(job.find("\f\n\f"), std::string::npos);
+    EXPECT_EQ(job.find("\f\f"), std::string::npos);
+    // The last page holds rows.
+    const std::size_t last = job.rfind('\f', job.rfind('\f') - 1);
+    if (c.rows > 0 && std::string_view(c.state) == "OH")
+      EXPECT_NE(job.find("Employee", last), std::string::npos);
+  }
 }
 
 TEST(StateReturnPages, ScreenWalkAndEscInTheListing) {
