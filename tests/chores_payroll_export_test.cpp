@@ -126,5 +126,45 @@ TEST_F(PayrollExportTest, EverySingleAsItsOwnFormattingGivesIt) {
   }
 }
 
+// Stored texts of every kind: each cell is what value_text and csv_field
+// give for it, byte for byte, quoted, guarded and converted as they are.
+TEST_F(PayrollExportTest, EveryStoredTextAsItsOwnFormattingGivesIt) {
+  const std::string texts[] = {
+      "",           "   ",     "plain",     "=SUM(A1)",     "+1",
+      "-5",         "@x",      "'quoted",   " lead",        "a,b",
+      "say \"hi\"", "\"",      "M\x81ller", "tab\there",    "cr\rlf\n",
+      "bell\x07",   "del\x7F", "nul\0mid",  "end\0\0",      std::string(12, '\0'),
+      "\xFF\xFE",   " =lead",  "=a,\"b\"",  "12 chars lon",
+  };
+  std::vector<P> records;
+  for (const auto& t : texts) {
+    P r = P::blank();
+    r.set(P::check_date, "01-04-1991");
+    r.set(P::employee_record_number, 1);
+    std::copy(t.begin(), t.end(), r.bytes.begin() + P::reserved_text.offset);
+    std::copy(t.begin(), t.begin() + std::min<std::size_t>(t.size(), 11),
+              r.bytes.begin() + P::social_security_number.offset);
+    records.push_back(r);
+  }
+  write_all_records(files.payroll, records);
+  std::ostringstream text;
+  OutputFile o("", text);
+  export_payroll(files, PayrollPeriod{}, o);
+  const std::string out = text.str();
+  std::size_t at = out.find('\n');
+  for (const P& r : records) {
+    const std::string ssn = csv_field(value_text(field_value(r, P::social_security_number)));
+    const std::string last = csv_field(value_text(field_value(r, P::reserved_text)));
+    // The social security number is the fourth cell of its line, the text the last.
+    const std::string start =
+        "\n" + std::to_string(&r - records.data() + 1) + ",1,01-04-1991," + ssn + ",";
+    ASSERT_EQ(out.compare(at, start.size(), start), 0) << out.substr(at, 80);
+    at = out.find("," + last + "\n", at + start.size());
+    ASSERT_NE(at, std::string::npos) << last;
+    at += last.size() + 1;
+  }
+  EXPECT_EQ(at, out.size() - 1);
+}
+
 }  // namespace
 }  // namespace bt::pay::test

@@ -37,19 +37,25 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(std::string_view text) {
+  // A writer that fills its own large pieces needs no second copy.
+  if (buffer_.empty() && text.size() >= buffer_size) return put(text);
   buffer_ += text;
   if (buffer_.size() >= buffer_size) flush();
 }
 
-void OutputFile::flush() {
+void OutputFile::put(std::string_view text) {
   if (out_) {
-    out_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    out_->write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!*out_) btrt::throw_os_error(EIO, "write", "standard output");
   } else {
-    file_.write_at(
-        written_, std::span(reinterpret_cast<const std::uint8_t*>(buffer_.data()), buffer_.size()));
-    written_ += buffer_.size();
+    file_.write_at(written_,
+                   std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    written_ += text.size();
   }
+}
+
+void OutputFile::flush() {
+  put(buffer_);
   buffer_.clear();
 }
 

@@ -26,6 +26,7 @@ class OutputFile {
 
  private:
   void flush();
+  void put(std::string_view text);
 
   std::string path_, temp_;
   std::ostream* out_ = nullptr;

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "btrt/file.h"
 #include "btrt/util.h"
@@ -29,20 +35,37 @@ bool is_measure(const Column& c) {
 // than once a cell.
 struct CellPlan {
   enum class Kind { number, measure, money, whole, text } kind;
-  Field field;
+  std::size_t offset = 0;  // of the field in the record
+  std::size_t width = 0;   // of a text field
 };
+
+// At most a cell's bytes: a single's fixed text runs to 39 digits, a sign,
+// a point and the cents; a text of the PC set takes three bytes a character
+// in UTF-8, an apostrophe and two quotes.
+constexpr std::size_t longest_number = 64;
+
+std::size_t longest_cell(const CellPlan& c) {
+  return c.kind == CellPlan::Kind::text ? 3 * c.width + 3 : longest_number;
+}
 
 std::vector<CellPlan> plan_of(const std::vector<Column>& columns) {
   std::vector<CellPlan> plan;
   for (const auto& c : columns) {
-    CellPlan::Kind k = CellPlan::Kind::text;
-    if (std::holds_alternative<std::monostate>(c.field))
-      k = CellPlan::Kind::number;
-    else if (std::holds_alternative<SingleField>(c.field))
-      k = is_measure(c) ? CellPlan::Kind::measure : CellPlan::Kind::money;
-    else if (std::holds_alternative<Int16Field>(c.field))
-      k = CellPlan::Kind::whole;
-    plan.push_back({k, c.field});
+    CellPlan p{CellPlan::Kind::text};
+    if (std::holds_alternative<std::monostate>(c.field)) {
+      p.kind = CellPlan::Kind::number;
+    } else if (const auto* f = std::get_if<SingleField>(&c.field)) {
+      p.kind = is_measure(c) ? CellPlan::Kind::measure : CellPlan::Kind::money;
+      p.offset = f->offset;
+    } else if (const auto* f = std::get_if<Int16Field>(&c.field)) {
+      p.kind = CellPlan::Kind::whole;
+      p.offset = f->offset;
+    } else {
+      const auto& t = std::get<TextField>(c.field);
+      p.offset = t.offset;
+      p.width = t.width;
+    }
+    plan.push_back(p);
   }
   return plan;
 }
@@ -50,33 +73,45 @@ std::vector<CellPlan> plan_of(const std::vector<Column>& columns) {
 // The text of a single, remembered by its bits: a paycheck's amounts
 // repeat from week to week, and the one cents rounding works from the
 // decimal text of each value, the dearest step of the export. What a slot
-// holds is what the formatting gave, so the bytes are the same either way.
+// holds is what the formatting gave, so the bytes are the same either way;
+// a text too long for a slot is formatted each time.
+template <std::size_t (*format)(char*, char*, float)>
 class SingleTexts {
  public:
-  template <typename Format>
-  void append(std::string& line, float v, Format&& format) {
+  SingleTexts() {
+    Slot zero;
+    zero.size = static_cast<std::uint8_t>(format(zero.text, zero.text + sizeof zero.text, 0.0f));
+    slots_.assign(std::size_t{1} << slot_bits, zero);
+  }
+
+  // Writes the text at out, which has room for longest_number bytes.
+  char* append(char* out, float v) {
     const auto bits = std::bit_cast<std::uint32_t>(v);
     Slot& s = slots_[(bits * 2654435761u) >> (32 - slot_bits)];
-    if (!s.used || s.bits != bits) {
-      char buf[sizeof s.text];
+    if (s.bits != bits) {
+      char buf[longest_number];
       const std::size_t n = format(buf, buf + sizeof buf, v);
-      s.used = true;
+      if (n > sizeof s.text) {
+        std::memcpy(out, buf, n);
+        return out + n;
+      }
       s.bits = bits;
       s.size = static_cast<std::uint8_t>(n);
       std::memcpy(s.text, buf, n);
     }
-    line.append(s.text, s.size);
+    // The whole slot in one copy: the bytes past the text are overwritten next.
+    std::memcpy(out, s.text, sizeof s.text);
+    return out + s.size;
   }
 
  private:
-  static constexpr int slot_bits = 12;
+  static constexpr int slot_bits = 14;
   struct Slot {
     std::uint32_t bits = 0;
-    bool used = false;
     std::uint8_t size = 0;
-    char text[58];
+    char text[27] = {};
   };
-  std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << slot_bits);
+  std::vector<Slot> slots_;
 };
 
 std::size_t money_chars(char* first, char* last, float v) {
@@ -93,43 +128,222 @@ std::size_t measure_chars(char* first, char* last, float v) {
                                   first);
 }
 
-template <typename... A>
-void append_chars(std::string& line, A... a) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, a...);
-  line.append(buf, res.ptr);
+// A stored text as value_text and csv_field give it. A text of printable
+// ASCII alone is its own UTF-8 and is written here; any other byte goes the
+// long way.
+char* append_text(char* out, const std::uint8_t* bytes, std::size_t width) {
+  std::size_t n = width;
+  while (n > 0 && (bytes[n - 1] == ' ' || bytes[n - 1] == 0)) --n;
+  if (n == 0) return out;
+  bool plain = true, quotes = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t c = bytes[i];
+    plain &= c >= 0x20 && c < 0x7F;
+    quotes |= c == ',' || c == '"';
+  }
+  if (!plain) {
+    const std::string cell =
+        csv_field(value_text(Value{std::string(reinterpret_cast<const char*>(bytes), width)}));
+    std::memcpy(out, cell.data(), cell.size());
+    return out + cell.size();
+  }
+  const std::uint8_t f = bytes[0];
+  const bool guard = f == '=' || f == '+' || f == '-' || f == '@' || f == '\'';
+  quotes |= !guard && bytes[0] == ' ';
+  if (quotes) *out++ = '"';
+  if (guard) *out++ = '\'';
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] == '"') *out++ = '"';
+    *out++ = static_cast<char>(bytes[i]);
+  }
+  if (quotes) *out++ = '"';
+  return out;
 }
 
-// The record's line, each cell formatted straight into it: the same text
-// as exact_text, cents_text and value_text give, with no text of its own
-// for each of the millions of cells. Numbers never need quotes.
-void append_line(std::string& line, const std::vector<CellPlan>& plan, const P& r,
-                 std::int64_t number, SingleTexts& money, SingleTexts& measures) {
-  bool first = true;
-  for (const auto& c : plan) {
-    if (!first) line += ',';
-    first = false;
-    switch (c.kind) {
-      case CellPlan::Kind::number:
-        append_chars(line, number);
-        break;
-      case CellPlan::Kind::measure:
-        // NaN and infinity count as 0, as every program shows them.
-        measures.append(line, r.get(std::get<SingleField>(c.field)), measure_chars);
-        break;
-      case CellPlan::Kind::money:
-        money.append(line, r.get(std::get<SingleField>(c.field)), money_chars);
-        break;
-      case CellPlan::Kind::whole:
-        append_chars(line, static_cast<int>(r.get(std::get<Int16Field>(c.field))));
-        break;
-      case CellPlan::Kind::text:
-        line += csv_field(value_text(field_value(r, c.field)));
-        break;
+char* append_whole(char* out, std::int64_t v) {
+  return std::to_chars(out, out + longest_number, v).ptr;
+}
+
+float single_at(const P& r, std::size_t offset) {
+  // NaN and infinity count as 0, as every program shows them.
+  return r.get(SingleField{offset});
+}
+
+// A run of paychecks on its way out: the records as the pass gave them,
+// then their lines.
+struct Batch {
+  static constexpr std::size_t records_at_most = 2048;
+  std::vector<std::int64_t> numbers;
+  std::vector<P> records;
+  std::vector<char> text;
+  std::size_t used = 0;  // bytes of text
+  std::exception_ptr failed;
+  enum class State { filling, waiting, formatted } state = State::filling;
+};
+
+// Formats the lines of a batch, each cell straight into the text: the same
+// bytes as exact_text, cents_text and value_text give, with no text of its
+// own for each of the millions of cells. Numbers never need quotes.
+class LineFormatter {
+ public:
+  explicit LineFormatter(const std::vector<CellPlan>& plan) : plan_(plan) {
+    for (const auto& c : plan) longest_line_ += longest_cell(c) + 1;
+  }
+
+  void format(Batch& b) {
+    b.used = 0;
+    for (std::size_t i = 0; i < b.records.size(); ++i) {
+      // Room for the longest line and the whole-slot copy past its end.
+      if (b.text.size() < b.used + longest_line_ + longest_number)
+        b.text.resize(std::max(2 * b.text.size(), b.used + longest_line_ + longest_number));
+      b.used = static_cast<std::size_t>(line(b.text.data() + b.used, b.numbers[i], b.records[i]) -
+                                        b.text.data());
     }
   }
-  line += '\n';
-}
+
+ private:
+  char* line(char* o, std::int64_t number, const P& r) {
+    for (const auto& c : plan_) {
+      switch (c.kind) {
+        case CellPlan::Kind::number:
+          o = append_whole(o, number);
+          break;
+        case CellPlan::Kind::measure:
+          o = measures_.append(o, single_at(r, c.offset));
+          break;
+        case CellPlan::Kind::money:
+          o = money_.append(o, single_at(r, c.offset));
+          break;
+        case CellPlan::Kind::whole:
+          o = append_whole(o, r.get(Int16Field{c.offset}));
+          break;
+        case CellPlan::Kind::text:
+          o = append_text(o, r.bytes.data() + c.offset, c.width);
+          break;
+      }
+      *o++ = ',';
+    }
+    o[-1] = '\n';
+    return o;
+  }
+
+  const std::vector<CellPlan>& plan_;
+  std::size_t longest_line_ = 1;
+  SingleTexts<money_chars> money_;
+  SingleTexts<measure_chars> measures_;
+};
+
+// The pass reads and writes; a few helper threads format the batches in
+// between, so that the formatting of tens of millions of cells is not added
+// to the reading and writing. The batches go out in the order of the file.
+// Without helpers (one processor) the pass formats each batch itself.
+class ParallelExport {
+ public:
+  ParallelExport(const std::vector<CellPlan>& plan, OutputFile& out) : plan_(plan), out_(out) {
+    const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned helpers = processors > 1 ? std::min(processors - 1, 3u) : 0;
+    ring_.resize(helpers == 0 ? 1 : 2 * helpers);
+    for (auto& b : ring_) {
+      b.numbers.reserve(Batch::records_at_most);
+      b.records.reserve(Batch::records_at_most);
+    }
+    if (helpers == 0) inline_ = std::make_unique<LineFormatter>(plan_);
+    for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
+  }
+
+  ~ParallelExport() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (auto& t : helpers_) t.join();
+  }
+
+  void add(std::int64_t number, const P& r) {
+    Batch& b = ring_[filling_];
+    b.numbers.push_back(number);
+    b.records.push_back(r);
+    if (b.records.size() == Batch::records_at_most) hand_on();
+  }
+
+  // Writes what is left, in order.
+  void finish() {
+    if (!ring_[filling_].records.empty()) hand_on();
+    while (handed_on_ > 0) write_next();
+  }
+
+ private:
+  void hand_on() {
+    Batch& b = ring_[filling_];
+    if (inline_) {
+      inline_->format(b);
+      b.state = Batch::State::formatted;
+    } else {
+      {
+        std::lock_guard lock(mutex_);
+        b.state = Batch::State::waiting;
+        queue_.push_back(&b);
+      }
+      work_ready_.notify_one();
+    }
+    filling_ = (filling_ + 1) % ring_.size();
+    // With every batch handed on, the next to fill is the oldest: out it goes first.
+    if (++handed_on_ == ring_.size()) write_next();
+  }
+
+  void write_next() {
+    Batch& b = ring_[writing_];
+    {
+      std::unique_lock lock(mutex_);
+      formatted_.wait(lock, [&] { return b.state == Batch::State::formatted; });
+    }
+    if (b.failed) std::rethrow_exception(b.failed);
+    out_.write(std::string_view(b.text.data(), b.used));
+    b.numbers.clear();
+    b.records.clear();
+    b.state = Batch::State::filling;
+    writing_ = (writing_ + 1) % ring_.size();
+    --handed_on_;
+  }
+
+  void help() {
+    LineFormatter formatter(plan_);
+    for (;;) {
+      Batch* b = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        b = queue_.front();
+        queue_.pop_front();
+      }
+      try {
+        formatter.format(*b);
+      } catch (...) {
+        b->failed = std::current_exception();
+      }
+      {
+        std::lock_guard lock(mutex_);
+        b->state = Batch::State::formatted;
+      }
+      formatted_.notify_all();
+    }
+  }
+
+  const std::vector<CellPlan>& plan_;
+  OutputFile& out_;
+  std::vector<Batch> ring_;
+  std::size_t filling_ = 0;  // the batch the pass adds to
+  std::size_t writing_ = 0;  // the oldest batch handed on
+  std::size_t handed_on_ = 0;
+  std::unique_ptr<LineFormatter> inline_;
+  std::mutex mutex_;
+  std::condition_variable work_ready_, formatted_;
+  std::deque<Batch*> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> helpers_;
+};
 
 }  // namespace
 
@@ -203,14 +417,12 @@ std::int64_t export_payroll(const CompanyFiles& files, const PayrollPeriod& peri
   scope.no_employee = true;
   std::int64_t written = 0;
   const std::vector<CellPlan> plan = plan_of(columns);
-  std::string line;
-  SingleTexts money, measures;
+  ParallelExport lines(plan, out);
   period_pass(files.payroll, scope, [&](std::int64_t n, const P& r) {
-    line.clear();
-    append_line(line, plan, r, n, money, measures);
-    out.write(line);
+    lines.add(n, r);
     ++written;
   });
+  lines.finish();
   out.commit();
   return written;
 }
