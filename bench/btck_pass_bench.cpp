@@ -15,7 +15,6 @@
 // DIR must hold a company; the benchmark changes nothing in it but the
 // print folder it makes for the list's jobs (removed again).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "btrt/file.h"
 #include "btrt/printer.h"
 #include "btrt/virtual_terminal.h"
@@ -42,11 +42,7 @@ std::string company_dir;
 std::uint64_t payroll_bytes = 0;
 
 bt::SharedBlock company_block() {
-  bt::SharedBlock b = bt::pay::load_settings(company_dir);
-  for (std::string* name :
-       {&b.employee_file_name, &b.payroll_file_name, &b.company_file_name, &b.deposit_file_name})
-    if (!name->empty() && name->front() != '/') *name = company_dir + "/" + *name;
-  return b;
+  return bench::company_block(company_dir);
 }
 
 // Remembers whether a screen it waited on showed a text.
@@ -84,13 +80,7 @@ void BM_PlainRead(benchmark::State& state) {
   const std::string path = company_block().payroll_file_name;
   std::vector<std::uint8_t> chunk(4096 * bt::PayrollRecord::size);
   for (auto _ : state) {
-    btrt::File f = btrt::File::open(path, btrt::File::Mode::read_only);
-    std::uint64_t at = 0, sum = 0;
-    while (std::size_t got = f.read_at(at, chunk)) {
-      sum += chunk[got - 1];
-      at += got;
-    }
-    benchmark::DoNotOptimize(sum);
+    bench::plain_read(path, chunk);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payroll_bytes));
 }
@@ -148,8 +138,9 @@ int check_run_once(const char* date) {
   auto printer = btrt::make_file_printer(folder, [] { return std::time_t{663900000}; });
   bt::SharedBlock b = company_block();
   b.start_token = bt::token_menu_system;
-  const std::string keys = std::string("7{Home}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}") +
-                           date + "{F10}{Enter}{Esc}{Esc}{Esc}";
+  const std::string keys =
+      std::string("7{Home}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}") + date +
+      "{F10}{Enter}{Esc}{Esc}{Esc}";
   WatchingTerminal term;
   term.type(keys.c_str());
   term.wanted = " pay stubs, ";
@@ -181,24 +172,13 @@ int main(int argc, char** argv) {
     company_dir = argv[2];
     return check_run_once(argv[3]);
   }
-  const char* dir = std::getenv("BT_LARGE_COMPANY");
-  if (!dir || !*dir) {
-    std::fprintf(stderr, "btck_pass_bench: set BT_LARGE_COMPANY to a company directory\n");
-    return 2;
-  }
-  company_dir = dir;
+  company_dir = bench::large_company_dir("btck_pass_bench");
+  if (company_dir.empty()) return 2;
   std::error_code ec;
   payroll_bytes = fs::file_size(company_block().payroll_file_name, ec);
-  std::vector<char*> args{argv, argv + argc};
-  std::string reps = "--benchmark_repetitions=5";
-  args.insert(args.begin() + 1, reps.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  if (!bench::initialize({argv, argv + argc}, {"--benchmark_repetitions=5"})) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  struct rusage u {};
-  getrusage(RUSAGE_SELF, &u);
-  std::printf("peak memory (ru_maxrss): %ld KB\n", u.ru_maxrss);
+  std::printf("peak memory (ru_maxrss): %ld KB\n", bench::peak_rss_kb());
   benchmark::Shutdown();
   return 0;
 }

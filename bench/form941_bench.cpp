@@ -9,7 +9,6 @@
 // in it is changed. After the runs it prints the peak memory of the process,
 // which stays with the employee count, not with the paychecks.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "btrt/file.h"
 #include "pay/settings.h"
 #include "quarterly/form941.h"
@@ -32,23 +32,14 @@ std::string company_dir;
 std::uint64_t payroll_bytes = 0;
 
 bt::SharedBlock company_block() {
-  bt::SharedBlock b = bt::pay::load_settings(company_dir);
-  for (std::string* name : {&b.employee_file_name, &b.payroll_file_name, &b.deposit_file_name})
-    if (!name->empty() && name->front() != '/') *name = company_dir + "/" + *name;
-  return b;
+  return bench::company_block(company_dir);
 }
 
 void BM_PlainRead(benchmark::State& state) {
   const std::string path = company_block().payroll_file_name;
   std::vector<std::uint8_t> chunk(4096 * bt::PayrollRecord::size);
   for (auto _ : state) {
-    btrt::File f = btrt::File::open(path, btrt::File::Mode::read_only);
-    std::uint64_t at = 0, sum = 0;
-    while (std::size_t got = f.read_at(at, chunk)) {
-      sum += chunk[got - 1];
-      at += got;
-    }
-    benchmark::DoNotOptimize(sum);
+    bench::plain_read(path, chunk);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payroll_bytes));
 }
@@ -86,25 +77,14 @@ BENCHMARK(BM_Form941FirstPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* dir = std::getenv("BT_LARGE_COMPANY");
-  if (!dir || !*dir) {
-    std::fprintf(stderr, "form941_bench: set BT_LARGE_COMPANY to a company directory\n");
-    return 2;
-  }
-  company_dir = dir;
+  company_dir = bench::large_company_dir("form941_bench");
+  if (company_dir.empty()) return 2;
   std::error_code ec;
   payroll_bytes = fs::file_size(company_block().payroll_file_name, ec);
-  std::vector<char*> args{argv, argv + argc};
-  std::string reps = "--benchmark_repetitions=5";
-  args.insert(args.begin() + 1, reps.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  if (!bench::initialize({argv, argv + argc}, {"--benchmark_repetitions=5"})) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  struct rusage u {};
-  getrusage(RUSAGE_SELF, &u);
   std::printf("line 16 of the fourth quarter: %.2f\n", fourth_quarter_line16);
-  std::printf("peak memory (ru_maxrss): %ld KB\n", u.ru_maxrss);
+  std::printf("peak memory (ru_maxrss): %ld KB\n", bench::peak_rss_kb());
   benchmark::Shutdown();
   return 0;
 }

@@ -7,18 +7,14 @@
 // 51 weeks and the last check date put back, outside the timing. Peak
 // memory is the process's (ru_maxrss) after the runs.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "btrt/file.h"
 #include "pay/chores/company_files.h"
 #include "pay/chores/pay_run_day.h"
-#include "pay/chores/sample_company.h"
 #include "pay/settings.h"
 #include "shared/payroll_record.h"
 
@@ -37,16 +33,8 @@ struct Company {
 
 const Company& large_company() {
   static Company c = [] {
-    namespace fs = std::filesystem;
-    const char* env = std::getenv("BT_PAY_RUN_COMPANY");
     const std::string dir =
-        env && *env ? env : (fs::temp_directory_path() / "bt-bench-pay-run").string();
-    std::error_code ec;
-    if (fs::file_size(dir + "/PAYROLL.DAT", ec) != payroll_bytes) {
-      fs::remove_all(dir, ec);
-      std::cerr << "generating the company in " << dir << " ...\n";
-      bt::pay::write_sample_company(dir, employees, weeks);
-    }
+        bench::sample_company("BT_PAY_RUN_COMPANY", "bt-bench-pay-run", employees, weeks);
     Company out;
     out.files = bt::pay::company_files(dir);
     out.hours = "employee_number,regular_hours,overtime_hours,tips\n";
@@ -81,9 +69,7 @@ void run(benchmark::State& state, bool dry) {
     state.ResumeTiming();
   }
   if (made != employees) state.SkipWithError("the run did not pay every employee");
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  state.counters["peak_MB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
+  state.counters["peak_MB"] = static_cast<double>(bench::peak_rss_kb()) / 1024.0;
   state.counters["paychecks/s"] =
       benchmark::Counter(employees, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -100,13 +86,7 @@ void BM_plain_read_of_payroll_file(benchmark::State& state) {
   const Company& c = large_company();
   std::vector<std::uint8_t> chunk(4096 * bt::PayrollRecord::size);
   for (auto _ : state) {
-    btrt::File f = btrt::File::open(c.files.payroll, btrt::File::Mode::read_only);
-    std::uint64_t at = 0, sum = 0;
-    while (std::size_t got = f.read_at(at, chunk)) {
-      sum += chunk[got - 1];
-      at += got;
-    }
-    benchmark::DoNotOptimize(sum);
+    bench::plain_read(c.files.payroll, chunk);
   }
 }
 
