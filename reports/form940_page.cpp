@@ -161,6 +161,9 @@ ReportStyle form_style() {
 ReportStyle schedule_style() {
   ReportStyle s = report_styles::btrp(key_lines::print_only, "");
   s.printer_header = false;
+  // As on the form: after the printout the key line comes again, so that the
+  // key that leaves is not taken by the menu as a choice.
+  s.key_line_after_printout = KeyLineAfterPrintout::always;
   return s;
 }
 

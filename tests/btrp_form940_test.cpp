@@ -272,9 +272,11 @@ TEST(Form940Pages, EscOnTheFormLeavesWithoutTheSchedule) {
 }
 
 TEST(Form940Pages, PrintedFormAndScheduleArePayReport940) {
-  // F10 on the form, then Enter on to the schedule, F10 there.
-  DemoHarness h("{F10}{Enter}{F10}");
+  // F10 on the form, then Enter on to the schedule, F10 there; the key line
+  // comes again after each printout, and the last Enter leaves.
+  DemoHarness h("{F10}{Enter}{F10}{Enter}");
   futa_annual_return(h.ctx);
+  EXPECT_TRUE(h.term.script_done());
   ASSERT_EQ(h.printer.jobs.size(), 2u);
   expect_page(h.job(0), "form940_printout.txt");
   expect_page(h.job(1), "form940_schedule_printout.txt");
