@@ -57,7 +57,7 @@ void StatePass::add(const P& r) {
   if (e < 1 || e > employees()) return;
   const bool active = r.view(P::state_code) == state_;
   if (state_option_ && !active) return;
-  const int q = tax::quarter_of_month(r.month());
+  const int q = tax::quarter_of_month(Period::month_of(r));
   if (q == 0) return;
   Sums& s = sums_[static_cast<std::size_t>(e - 1)];
   const double sw = state_wages(r);

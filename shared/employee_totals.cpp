@@ -9,7 +9,7 @@ namespace bt {
 void EmployeeSums::add(const PayrollRecord& r) {
   using P = PayrollRecord;
   const auto v = [&r](SingleField f) { return static_cast<double>(r.get(f)); };
-  if (const int q = tax::quarter_of(r); q > 0) {
+  if (const int q = tax::quarter_of_month(Period::month_of(r)); q > 0) {
     const double before = futa_payments();
     const double after = before + v(P::gross_pay) + v(P::fringe_benefits) - v(P::cafeteria_plan);
     futa_quarter_wages[static_cast<std::size_t>(q - 1)] +=

@@ -9,12 +9,6 @@
 
 namespace bt::tax {
 
-double wage_under_base(double before, double after, double base) {
-  if (before > base) return 0;
-  if (after <= base) return after - before;
-  return base - before;
-}
-
 FicaWages fica_split(double before, double pay, double ss_base, double hi_base, bool fica_exempt) {
   if (fica_exempt) return {};
   const double after = before + pay;
@@ -53,10 +47,6 @@ double federal_liability(const PayrollRecord& r, const FicaWages& w, const Emplo
   return round_cents(withheld + rates.social_security * w.social_security +
                      rates.medicare * w.medicare -
                      static_cast<double>(single(r, PayrollRecord::advance_eic)));
-}
-
-int quarter_of_month(int month) {
-  return month >= 1 && month <= 12 ? (month - 1) / 3 + 1 : 0;
 }
 
 int quarter_of(const PayrollRecord& r) {

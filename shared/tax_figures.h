@@ -49,7 +49,12 @@ inline double fica_taxable_pay(const PayrollRecord& r) {
 // The part of the wages from a total of `before` up to a total of `after`
 // that lies under `base`: nothing once `before` is past the base, all of it
 // while `after` is not, else the amount less what passes the base.
-double wage_under_base(double before, double after, double base);
+// (Inline: the year's totals ask it of every paycheck.)
+inline double wage_under_base(double before, double after, double base) {
+  if (before > base) return 0;
+  if (after <= base) return after - before;
+  return base - before;
+}
 
 // A paycheck's wages subject to social security and to Medicare.
 struct FicaWages {
@@ -151,7 +156,9 @@ double round_cents(double amount);
 double federal_liability(const PayrollRecord& r, const FicaWages& w, const EmployerRates& rates);
 
 // Quarter 1-4 of a month 1-12; 0 for any other month.
-int quarter_of_month(int month);
+inline int quarter_of_month(int month) {
+  return month >= 1 && month <= 12 ? (month - 1) / 3 + 1 : 0;
+}
 // Of a paycheck, by the month of its check date.
 int quarter_of(const PayrollRecord& r);
 
