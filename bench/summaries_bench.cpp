@@ -2,33 +2,45 @@
 // employees on the largest company: 32,767 employees x 52 weekly paychecks,
 // about 1.7 million records, 362 MB, side by side with a plain sequential
 // read of the same payroll file. The work record over all employees reads
-// the file once, not once per employee. The company is generated into a
-// temporary folder at start and removed at the end (also when the run is
-// interrupted).
+// the file once, not once per employee; it is timed as its figures (the
+// pass and every line set) and as its print job (341 MB on the largest
+// company) through the report channel to a device that counts the bytes.
+// The company is generated into a temporary folder at start and removed at
+// the end (also when the run is interrupted).
 //
-//   summaries_bench [--employees=N] [google benchmark flags]
+//   summaries_bench [--employees=N] [--paychecks=N] [google benchmark flags]
 //
 // After the runs it prints the times (medians over the repetitions), their
-// ratios and the peak memory of the process.
+// ratios and the peak memory of the process. Run with
+// --benchmark_filter=WorkRecordPrinted alone for the peak memory of the
+// work record.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "btrt/printer.h"
+#include "btrt/virtual_terminal.h"
 #include "shared/payroll_record.h"
 #include "shared/period_pass.h"
+#include "shared/program.h"
+#include "shared/report_channel.h"
 #include "summary/summaries.h"
 #include "summary/work_record.h"
+#include "summary/work_record_page.h"
 
 namespace {
 
 using bt::PayrollRecord;
 
-constexpr int weeks = 52;
+int weeks = 52;
 int employees = 32767;
 const char* const payroll_date = "12-27-1991";
 
@@ -50,22 +62,66 @@ void BM_TaxSummary(benchmark::State& state) {
   }
 }
 
+// The pass and every line of every employee set, as the printout has them.
 void BM_WorkRecordAll(benchmark::State& state) {
   for (auto _ : state) {
-    const auto w = bt::btsm::work_records(block, 0);
-    benchmark::DoNotOptimize(w.back().year.gross);
+    bt::btsm::WorkRecordPass pass(block, 0);
+    bt::btsm::EntryLines entry;
+    bt::btsm::WorkLine line;
+    std::size_t bytes = 0;
+    while (const bt::btsm::EmployeeWork* w = pass.next_employee()) {
+      while (pass.next_line(line))
+        bytes += entry.first(line.label, line.amounts).size() + entry.second(line.amounts).size();
+      bytes += entry.first("Total", w->year).size();
+    }
+    benchmark::DoNotOptimize(bytes);
   }
+}
+
+// A device that only counts the bytes of its jobs.
+class CountingPrinter : public btrt::Printer {
+ public:
+  void print(std::string_view job) override { bytes += job.size(); }
+  std::size_t bytes = 0;
+};
+
+// The whole print job through the report channel, as pay report and BTSM
+// print it.
+void BM_WorkRecordPrinted(benchmark::State& state) {
+  btrt::VirtualTerminal screen;
+  btrt::Ui ui(screen, block.colours);
+  CountingPrinter printer;
+  bt::ReportChannel channel(ui, printer);
+  bt::Context ctx{block, ui, ""};
+  ctx.report_channel = &channel;
+  for (auto _ : state) {
+    printer.bytes = 0;
+    bt::btsm::WorkRecordPass pass(block, 0);
+    bt::btsm::print_work_records(ctx, pass);
+  }
+  state.counters["job_MB"] = static_cast<double>(printer.bytes) / 1e6;
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TaxSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkRecordAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkRecordPrinted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!bench::initialize(bench::take_employees_flag(argc, argv, employees),
-                         bench::interleaved_repetitions))
+  // --paychecks=N: the first N weekly pay days only (the company of few
+  // paychecks a year, for the peak memory).
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--paychecks=", 12) == 0)
+      weeks = std::clamp(std::atoi(argv[i] + 12), 1, 52);
+    else
+      args.push_back(argv[i]);
+  }
+  if (!bench::initialize(
+          bench::take_employees_flag(static_cast<int>(args.size()), args.data(), employees),
+          bench::interleaved_repetitions))
     return 1;
   const std::string dir =
       bench::make_temp_folder("summaries-bench", {"PAYROLL.DAT", "EMPLOYEE.DAT", "DEPOSIT.DAT"});
@@ -85,14 +141,16 @@ int main(int argc, char** argv) {
     const double plain = reporter.median("BM_PlainRead");
     const double summary = reporter.median("BM_TaxSummary");
     const double work = reporter.median("BM_WorkRecordAll");
+    const double printed = reporter.median("BM_WorkRecordPrinted");
     std::printf("\nmedians:\n");
     std::printf("plain sequential read of the payroll file: %7.1f ms\n", plain);
     std::printf("Tax summary, the year:                     %7.1f ms\n", summary);
-    std::printf("work record, all employees:                %7.1f ms\n", work);
-    if (summary > 0 && work > 0)
-      std::printf(
-          "plain read / summary: %.2f, plain read / work record: %.2f  (target: at least 0.50)\n",
-          plain / summary, plain / work);
+    std::printf("work record, all employees, lines set:     %7.1f ms\n", work);
+    std::printf("work record, all employees, to a device:   %7.1f ms\n", printed);
+    const auto ratio = [plain](double t) { return t > 0 ? t / plain : 0.0; };
+    std::printf(
+        "times the plain read: summary %.2f, work record lines %.2f, printed %.2f (aim: 1.5)\n",
+        ratio(summary), ratio(work), ratio(printed));
     std::printf("peak memory (ru_maxrss): %ld KB before the runs, %ld KB after\n", rss_before,
                 bench::peak_rss_kb());
   } catch (const std::exception& e) {

@@ -1,23 +1,59 @@
 // The work records' figures.
 #include "summary/work_record.h"
 
-#include "btrt/file.h"
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "btrt/run_error.h"
 #include "btrt/util.h"
-#include "shared/employee_record.h"
 #include "shared/period_pass.h"
 #include "shared/record_file.h"
 
 namespace bt::btsm {
 namespace {
 
+using P = PayrollRecord;
+
 int quarter_of(int month) {
   return month <= 3 ? 1 : month <= 6 ? 2 : month <= 9 ? 3 : 4;
+}
+
+// The singles a paycheck's amounts are made of, in the order kept.
+constexpr SingleField kept_fields[13] = {
+    P::gross_pay,         P::tips,      P::federal_tax,     P::social_security_withheld,
+    P::medicare_withheld, P::state_tax, P::employee_ui,     P::total_deductions,
+    P::non_taxable_pay,   P::net_pay,   P::fringe_benefits, P::local_tax,
+    P::employee_sdi};
+
+// The amounts of a kept paycheck, summed as WorkAmounts::add sums them.
+WorkAmounts amounts_of(const WorkRecordPass::Paycheck& p) {
+  const auto v = [&p](int i) { return static_cast<double>(p.singles[i]); };
+  WorkAmounts a;
+  a.gross = v(0);
+  a.tips = v(1);
+  a.federal = v(2);
+  a.fica = v(3) + v(4);
+  a.state = v(5);
+  a.ui = v(6);
+  a.deductions = v(7);
+  a.non_taxable = v(8);
+  a.net_pay = v(9);
+  a.fringe = v(10);
+  a.local = v(11);
+  a.sdi = v(12);
+  return a;
+}
+
+std::span<std::uint8_t> bytes_of(std::span<WorkRecordPass::Paycheck> p) {
+  return {reinterpret_cast<std::uint8_t*>(p.data()), p.size_bytes()};
 }
 
 }  // namespace
 
 void WorkAmounts::add(const PayrollRecord& r) {
-  using P = PayrollRecord;
   const auto v = [&r](SingleField f) { return static_cast<double>(r.get(f)); };
   gross += v(P::gross_pay);
   tips += v(P::tips);
@@ -54,72 +90,222 @@ std::string quarter_label(int month) {
   return labels[quarter_of(month) - 1];
 }
 
-std::vector<EmployeeWork> work_records(const SharedBlock& b, int employee) {
-  using E = EmployeeRecord;
-  using P = PayrollRecord;
-  const std::vector<E> employees = btrt::file_exists(b.employee_file_name)
-                                       ? read_all_records<E>(b.employee_file_name)
-                                       : std::vector<E>{};
-  const auto count = static_cast<int>(employees.size());
-  // Which employees are printed, and where each one's record is kept.
-  std::vector<int> slot(employees.size() + 1, -1);
-  std::vector<EmployeeWork> out;
-  for (int e = employee ? employee : 1; e <= (employee ? employee : count); ++e) {
-    if (e < 1 || e > count) continue;
-    const E& r = employees[static_cast<std::size_t>(e - 1)];
-    if (r.get(E::status) != "1") continue;
-    EmployeeWork w;
-    w.employee = e;
-    w.name = r.display_name();
-    w.social_security_number = r.get(E::social_security_number);
-    w.marital_status = r.get(E::federal_marital_status);
-    w.allowances = r.get(E::federal_allowances);
-    w.street = btrt::trim_right(r.get(E::street_address));
-    w.city_line = btrt::trim_right(r.get(E::city)) + " " + r.get(E::state_code) + " " +
-                  btrt::trim_right(r.get(E::zip_code));
-    slot[static_cast<std::size_t>(e)] = static_cast<int>(out.size());
-    out.push_back(std::move(w));
-  }
-  if (out.empty()) return out;
+// A piece of the year's paychecks grouped by employee: the last one stays
+// in memory, the others are on the temporary file, each read back through
+// a small buffer of its own. Every employee's paychecks come from the runs
+// in turn, so each run is read from its start to its end once.
+struct WorkRecordPass::Run {
+  std::vector<std::uint32_t> counts;  // paychecks of each employee number
+  std::int64_t left = 0;              // of the current employee, still to read
+  // In memory: kept_ in employee order.
+  std::vector<std::uint32_t> order;
+  std::size_t order_at = 0;
+  // On the file: where the run's unread paychecks are.
+  bool on_file = false;
+  std::uint64_t at = 0, end = 0;
+  std::vector<Paycheck> buffer;
+  std::size_t buffer_at = 0, filled = 0;
+};
 
-  struct Open {
-    int previous_month = 0;  // of the last paycheck listed; 0 = none yet
-    WorkAmounts quarter;
-    WorkLine* last = nullptr;
-  };
-  std::vector<Open> open(out.size());
-  std::int64_t last_record = 0;
+WorkRecordPass::WorkRecordPass(const SharedBlock& b, int employee, std::size_t memory_paychecks)
+    : block_(b), memory_paychecks_(std::max<std::size_t>(memory_paychecks, 1)) {
+  using E = EmployeeRecord;
+  if (btrt::file_exists(b.employee_file_name)) records_ = read_all_records<E>(b.employee_file_name);
+  const auto count = static_cast<int>(records_.size());
+  for (int e = employee ? employee : 1; e <= (employee ? employee : count); ++e)
+    if (e >= 1 && e <= count && records_[static_cast<std::size_t>(e - 1)].get(E::status) == "1")
+      selected_.push_back(e);
+  if (selected_.empty()) return;
+  std::vector<bool> wanted(static_cast<std::size_t>(count) + 1);
+  for (int e : selected_) wanted[static_cast<std::size_t>(e)] = true;
+  last_paycheck_.assign(static_cast<std::size_t>(count) + 1, 0);
+  kept_.reserve(std::min<std::size_t>(memory_paychecks_, 4096));
+
   PassScope scope(Period::year(), count);
   scope.no_employee = true;  // they count as records after a paycheck
   scope.deleted = true;
   period_pass(b.payroll_file_name, scope, [&](std::int64_t n, const P& r) {
-    last_record = n;
+    last_record_ = n;
     const int e = r.get(P::employee_record_number);
-    if (e < 1 || e > count || slot[static_cast<std::size_t>(e)] < 0) return;
+    if (e < 1 || e > count || !wanted[static_cast<std::size_t>(e)]) return;
     const int month = Period::month_of(r);
     if (month == 13) return;
-    const auto i = static_cast<std::size_t>(slot[static_cast<std::size_t>(e)]);
-    EmployeeWork& w = out[i];
-    Open& o = open[i];
-    // A subtotal is labelled with the quarter of the paychecks it adds up.
-    if (o.previous_month != 0 && quarter_of(month) > quarter_of(o.previous_month)) {
-      w.lines.push_back({WorkLine::Kind::subtotal, quarter_label(o.previous_month), o.quarter});
-      o.quarter = {};
-    }
-    o.previous_month = month;
-    WorkLine line{WorkLine::Kind::paycheck, r.get(P::check_date).substr(0, 5), {}};
-    line.record = n;
-    line.amounts.add(r);
-    o.quarter += line.amounts;
-    w.year += line.amounts;
-    w.lines.push_back(std::move(line));
+    last_paycheck_[static_cast<std::size_t>(e)] = n;
+    keep(r, e, month);
   });
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    EmployeeWork& w = out[i];
-    Open& o = open[i];
-    if (!w.lines.empty()) w.lines.back().records_after = w.lines.back().record < last_record;
-    if (o.quarter.gross >= 0.01)
-      w.lines.push_back({WorkLine::Kind::subtotal, quarter_label(o.previous_month), o.quarter});
+  // What is left in memory is the last run.
+  auto run = std::make_unique<Run>();
+  run->counts.assign(static_cast<std::size_t>(count) + 1, 0);
+  for (const Paycheck& p : kept_) ++run->counts[static_cast<std::size_t>(p.employee)];
+  std::vector<std::uint32_t> start(run->counts.size() + 1, 0);
+  for (std::size_t e = 0; e < run->counts.size(); ++e) start[e + 1] = start[e] + run->counts[e];
+  run->order.resize(kept_.size());
+  for (std::size_t i = 0; i < kept_.size(); ++i)
+    run->order[start[static_cast<std::size_t>(kept_[i].employee)]++] =
+        static_cast<std::uint32_t>(i);
+  runs_.push_back(std::move(run));
+  // The runs on the file share a read-back buffer of a quarter of the
+  // memory bound.
+  const std::size_t on_file = runs_.size() - 1;
+  for (std::size_t i = 0; i < on_file; ++i)
+    runs_[i]->buffer.resize(std::max<std::size_t>(1, memory_paychecks_ / 4 / on_file));
+}
+
+WorkRecordPass::~WorkRecordPass() = default;
+
+void WorkRecordPass::keep(const PayrollRecord& r, int employee, int month) {
+  Paycheck p;
+  p.employee = static_cast<std::int16_t>(employee);
+  // Only whether a month is 0, and its quarter, matter from here on.
+  p.month = static_cast<std::int8_t>(std::clamp(month, -1, 99));
+  std::memcpy(p.label, r.bytes.data() + P::check_date.offset, sizeof p.label);
+  for (std::size_t i = 0; i < std::size(kept_fields); ++i) p.singles[i] = r.get(kept_fields[i]);
+  kept_.push_back(p);
+  if (kept_.size() >= memory_paychecks_) spill();
+}
+
+// Writes the paychecks in memory to the end of the temporary file in
+// employee order, as one run.
+void WorkRecordPass::spill() {
+  if (!spill_.is_open()) {
+    // Beside the payroll file, under a name of this process; the name goes
+    // at once, so nothing is left of the file when the run ends, however.
+    const std::string path =
+        block_.payroll_file_name + ".work-" + std::to_string(::getpid()) + ".tmp";
+    spill_ = btrt::File::open(path, btrt::File::Mode::create);
+    btrt::remove_file(path);
+  }
+  auto run = std::make_unique<Run>();
+  run->counts.assign(records_.size() + 1, 0);
+  for (const Paycheck& p : kept_) ++run->counts[static_cast<std::size_t>(p.employee)];
+  std::vector<std::uint32_t> start(run->counts.size() + 1, 0);
+  for (std::size_t e = 0; e < run->counts.size(); ++e) start[e + 1] = start[e] + run->counts[e];
+  std::vector<std::uint32_t> order(kept_.size());
+  for (std::size_t i = 0; i < kept_.size(); ++i)
+    order[start[static_cast<std::size_t>(kept_[i].employee)]++] = static_cast<std::uint32_t>(i);
+  run->on_file = true;
+  run->at = spill_end_;
+  std::vector<Paycheck> out;
+  out.reserve(std::min<std::size_t>(kept_.size(), 4096));
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    out.push_back(kept_[order[i]]);
+    if (out.size() == out.capacity() || i + 1 == order.size()) {
+      spill_.write_at(spill_end_, bytes_of(out));
+      spill_end_ += out.size() * sizeof(Paycheck);
+      out.clear();
+    }
+  }
+  run->end = spill_end_;
+  runs_.push_back(std::move(run));
+  kept_.clear();
+}
+
+bool WorkRecordPass::take(Paycheck& p) {
+  while (run_ < runs_.size() && runs_[run_]->left == 0) ++run_;
+  if (run_ == runs_.size()) return false;
+  Run& r = *runs_[run_];
+  --r.left;
+  if (!r.on_file) {
+    p = kept_[r.order[r.order_at++]];
+    return true;
+  }
+  if (r.buffer_at == r.filled) {
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(r.buffer.size(), (r.end - r.at) / sizeof(Paycheck)));
+    const auto bytes = bytes_of(std::span(r.buffer).first(n));
+    for (std::size_t got = 0; got < bytes.size();) {
+      const std::size_t k = spill_.read_at(r.at + got, bytes.subspan(got));
+      if (k == 0)
+        throw btrt::RunError(btrt::err::input_past_end, "work record: temporary file cut short");
+      got += k;
+    }
+    r.at += bytes.size();
+    r.filled = n;
+    r.buffer_at = 0;
+  }
+  p = r.buffer[r.buffer_at++];
+  return true;
+}
+
+const EmployeeWork* WorkRecordPass::next_employee() {
+  Paycheck skipped;
+  while (left_ > 0 && take(skipped)) --left_;
+  if (next_ >= selected_.size()) return nullptr;
+  using E = EmployeeRecord;
+  const int e = selected_[next_++];
+  const E& r = records_[static_cast<std::size_t>(e - 1)];
+  current_ = {};
+  current_.employee = e;
+  current_.name = r.display_name();
+  current_.social_security_number = r.get(E::social_security_number);
+  current_.marital_status = r.get(E::federal_marital_status);
+  current_.allowances = r.get(E::federal_allowances);
+  current_.street = btrt::trim_right(r.get(E::street_address));
+  current_.city_line = btrt::trim_right(r.get(E::city)) + " " + r.get(E::state_code) + " " +
+                       btrt::trim_right(r.get(E::zip_code));
+  left_ = 0;
+  for (auto& run : runs_) {
+    run->left = run->counts[static_cast<std::size_t>(e)];
+    left_ += run->left;
+  }
+  run_ = 0;
+  previous_month_ = 0;
+  quarter_ = {};
+  pending_ = false;
+  closed_ = false;
+  return &current_;
+}
+
+bool WorkRecordPass::next_line(WorkLine& line) {
+  if (pending_) {
+    pending_ = false;
+    std::swap(line, held_);
+    return true;
+  }
+  if (closed_) return false;
+  Paycheck p;
+  if (left_ == 0 || !take(p)) {
+    closed_ = true;
+    left_ = 0;
+    if (quarter_.gross < 0.01) return false;
+    line = {WorkLine::Kind::subtotal, quarter_label(previous_month_), quarter_};
+    line.closing = true;
+    return true;
+  }
+  --left_;
+  const int month = p.month;
+  // A subtotal is labelled with the quarter of the paychecks it adds up.
+  const bool subtotal = previous_month_ != 0 && quarter_of(month) > quarter_of(previous_month_);
+  if (subtotal) {
+    line.kind = WorkLine::Kind::subtotal;
+    line.label = quarter_label(previous_month_);
+    line.amounts = quarter_;
+    line.records_after = line.closing = false;
+    quarter_ = {};
+  }
+  WorkLine& paycheck = subtotal ? held_ : line;
+  paycheck.kind = WorkLine::Kind::paycheck;
+  paycheck.label.assign(p.label, sizeof p.label);
+  paycheck.amounts = amounts_of(p);
+  paycheck.records_after =
+      left_ == 0 && last_paycheck_[static_cast<std::size_t>(current_.employee)] < last_record_;
+  paycheck.closing = false;
+  previous_month_ = month;
+  quarter_ += paycheck.amounts;
+  current_.year += paycheck.amounts;
+  pending_ = subtotal;
+  return true;
+}
+
+std::vector<EmployeeWork> work_records(const SharedBlock& b, int employee) {
+  std::vector<EmployeeWork> out;
+  WorkRecordPass pass(b, employee);
+  while (const EmployeeWork* w = pass.next_employee()) {
+    EmployeeWork e = *w;
+    WorkLine line;
+    while (pass.next_line(line)) e.lines.push_back(line);
+    e.year = w->year;
+    out.push_back(std::move(e));
   }
   return out;
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "btrt/file.h"
+#include "shared/employee_record.h"
 #include "shared/payroll_record.h"
 #include "shared/shared_block.h"
 
@@ -28,10 +30,12 @@ struct WorkLine {
   Kind kind = Kind::paycheck;
   std::string label;  // the check date's first five characters, or "1st Q" ...
   WorkAmounts amounts;
-  // A paycheck: whether the file holds records after it (the page is
-  // checked before each record of the file, not only this employee's).
+  // A paycheck: it is the employee's last and the file holds records after
+  // it (the page is checked before each record of the file, not only this
+  // employee's).
   bool records_after = false;
-  std::int64_t record = 0;  // the paycheck's record number
+  // A subtotal: the one after the employee's last paycheck.
+  bool closing = false;
 };
 
 struct EmployeeWork {
@@ -47,7 +51,75 @@ struct EmployeeWork {
 std::string quarter_label(int month);
 
 // The work records of the active employees among those asked for
-// (employee 0: every one, in record order) from one pass.
+// (employee 0: every one, in record order), read back one employee after
+// the other. The pass over the payroll file is made once, when the object
+// is made; what each employee's lines need of his paychecks is kept, not
+// the lines. Past a bound in memory it goes to a temporary file beside the
+// payroll file, grouped by employee, so that memory stays the same however
+// many paychecks the year holds.
+class WorkRecordPass {
+ public:
+  // Paychecks kept in memory before they go to the temporary file.
+  static constexpr std::size_t default_memory_paychecks = 256 * 1024;
+
+  WorkRecordPass(const SharedBlock& b, int employee,
+                 std::size_t memory_paychecks = default_memory_paychecks);
+  ~WorkRecordPass();
+  WorkRecordPass(const WorkRecordPass&) = delete;
+  WorkRecordPass& operator=(const WorkRecordPass&) = delete;
+
+  // No employee asked for is active.
+  bool empty() const { return selected_.empty(); }
+  std::size_t employees() const { return selected_.size(); }
+
+  // The next employee with his header fields and year totals cleared (his
+  // lines are not kept there); nullptr after the last. Lines of the one
+  // before that were not read are passed over.
+  const EmployeeWork* next_employee();
+  // The next line of the current employee in file order, with the
+  // subtotals between; false after his last. A paycheck read adds to the
+  // employee's year.
+  bool next_line(WorkLine& line);
+
+  // What a paycheck's line needs: the label and month of its check date
+  // and the singles its amounts are made of.
+  struct Paycheck {
+    std::int16_t employee = 0;
+    std::int8_t month = 0;
+    char label[5] = {};
+    float singles[13] = {};
+  };
+
+ private:
+  struct Run;
+  void keep(const PayrollRecord& r, int employee, int month);
+  void spill();
+  bool take(Paycheck& p);
+
+  const SharedBlock& block_;
+  std::vector<EmployeeRecord> records_;
+  std::vector<int> selected_;                // employee numbers printed, in order
+  std::vector<std::int64_t> last_paycheck_;  // record number of each one's last, by employee
+  std::int64_t last_record_ = 0;             // of the file, as the pass saw it
+  std::size_t memory_paychecks_;
+  std::vector<Paycheck> kept_;  // the paychecks not yet on the temporary file
+  std::vector<std::unique_ptr<Run>> runs_;
+  btrt::File spill_;
+  std::uint64_t spill_end_ = 0;
+
+  // Reading back.
+  std::size_t next_ = 0;  // into selected_
+  EmployeeWork current_;
+  std::size_t run_ = 0;     // the run the current employee's paychecks come from
+  std::int64_t left_ = 0;   // paychecks of the current employee not yet read
+  int previous_month_ = 0;  // of the last paycheck read; 0 = none yet
+  WorkAmounts quarter_;
+  bool pending_ = false;  // a paycheck read, waiting behind its subtotal
+  WorkLine held_;
+  bool closed_ = true;  // the current employee's lines are all read
+};
+
+// The work records with their lines, for the figures by name.
 std::vector<EmployeeWork> work_records(const SharedBlock& b, int employee);
 
 }  // namespace bt::btsm

@@ -1,6 +1,11 @@
 // The employee work record's pages.
 #include "summary/work_record_page.h"
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
 #include "btrt/keys.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
@@ -13,17 +18,20 @@
 namespace bt::btsm {
 namespace {
 
-const FormatPattern first_line(
-    "\\   \\######.## ####.## #####.## ####.## ####.## ###.## ####.## ####.## ######.##");
-const FormatPattern second_line("       ####.##                          ####.## ###.##");
+constexpr char two_digits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+const FormatPattern first_line(EntryLines::first_pattern);
+const FormatPattern second_line(EntryLines::second_pattern);
 const FormatPattern status_line(
     "\\                          \\  \\          \\      \\\\           ##");
 
 class WorkRecords : public Report {
  public:
-  WorkRecords(const std::vector<EmployeeWork>& w, const SharedBlock& b,
-              const std::function<bool()>& stop)
-      : w_(w), b_(b), stop_(stop) {}
+  WorkRecords(WorkRecordPass& pass, const SharedBlock& b, const std::function<bool()>& stop)
+      : pass_(pass), b_(b), stop_(stop) {}
 
   void start() override { done_ = false; }
 
@@ -32,7 +40,7 @@ class WorkRecords : public Report {
     if (done_) return false;
     done_ = true;
     bool stopped = false;
-    for (const EmployeeWork& w : w_) employee(run, w, stopped);
+    while (const EmployeeWork* w = pass_.next_employee()) employee(run, *w, stopped);
     return false;
   }
 
@@ -61,60 +69,63 @@ class WorkRecords : public Report {
     header(run, w);
   }
 
-  static void amounts(ReportRun& run, const std::string& label, const WorkAmounts& a) {
-    run.line(first_line(label, a.gross, a.tips, a.federal, a.fica, a.state, a.ui, a.deductions,
-                        a.non_taxable, a.paid()));
-    run.line(second_line(a.fringe, a.local, a.sdi));
+  void amounts(ReportRun& run, std::string_view label, const WorkAmounts& a) {
+    run.line(entry_.first(label, a));
+    run.line(entry_.second(a));
   }
 
   void employee(ReportRun& run, const EmployeeWork& w, bool& stopped) {
+    static const std::string dashes(80, '-'), equals(80, '=');
     header(run, w);
     bool any = false;
     bool cut = false;  // this employee's paychecks were cut short
-    const std::vector<WorkLine>& l = w.lines;
-    for (std::size_t i = 0; i < l.size(); ++i) {
-      const WorkLine& line = l[i];
-      const bool last_subtotal = line.kind == WorkLine::Kind::subtotal && i + 1 == l.size();
-      const bool starts_record = line.kind == WorkLine::Kind::subtotal
-                                     ? !last_subtotal
-                                     : (i == 0 || l[i - 1].kind == WorkLine::Kind::paycheck);
+    // The line before: none, a paycheck or a subtotal; and whether that
+    // paycheck had records after it in the file.
+    bool after_paycheck = false, after_subtotal = false, records_after = false;
+    while (pass_.next_line(line_)) {
+      const bool subtotal = line_.kind == WorkLine::Kind::subtotal;
+      // A subtotal starts the record of the paycheck that follows it.
+      const bool starts_record = subtotal ? !line_.closing : !after_subtotal;
       if (starts_record && !stopped && stop_ && stop_()) {
         stopped = cut = true;
       }
       if (cut) break;
-      if (starts_record || (last_subtotal && l[i - 1].records_after)) check_page(run, w);
-      if (line.kind == WorkLine::Kind::subtotal) {
-        run.line(std::string(80, '-'));
-        amounts(run, line.label, line.amounts);
-        run.line(std::string(80, '-'));
+      if (starts_record || (line_.closing && records_after)) check_page(run, w);
+      if (subtotal) {
+        run.line(dashes);
+        amounts(run, line_.label, line_.amounts);
+        run.line(dashes);
         run.line(" ");
         lines_ += 4;
       } else {
         any = true;
-        amounts(run, line.label, line.amounts);
+        amounts(run, line_.label, line_.amounts);
         lines_ += 2;
       }
+      after_paycheck = !subtotal;
+      after_subtotal = subtotal;
+      records_after = line_.records_after;
     }
-    if (!cut && !l.empty() && l.back().kind == WorkLine::Kind::paycheck && l.back().records_after)
-      check_page(run, w);
+    if (!cut && after_paycheck && records_after) check_page(run, w);
     if (stopped) {
       run.line(std::string(terminated_texts::btrp));
     } else if (!any) {
       run.line("There are no payroll records for this employee.");
     } else {
-      WorkAmounts year = w.year;
-      run.line(std::string(80, '='));
-      amounts(run, "Totals", year);
-      run.line(std::string(80, '='));
+      run.line(equals);
+      amounts(run, "Totals", w.year);
+      run.line(equals);
     }
     run.channel().form_feed(true);
   }
 
-  const std::vector<EmployeeWork>& w_;
+  WorkRecordPass& pass_;
   const SharedBlock& b_;
   const std::function<bool()>& stop_;
   bool done_ = false;
   int lines_ = 0;
+  EntryLines entry_;
+  WorkLine line_;
 };
 
 ReportStyle work_record_style() {
@@ -129,9 +140,104 @@ ReportStyle work_record_style() {
 
 }  // namespace
 
-void print_work_records(Context& ctx, const std::vector<EmployeeWork>& records,
-                        const std::function<bool()>& stop) {
-  WorkRecords report(records, ctx.block, stop);
+EntryLines::EntryLines() : first_(layout(first_pattern)), second_(layout(second_pattern)) {}
+
+EntryLines::Layout EntryLines::layout(std::string_view p) {
+  Layout l;
+  l.blank = std::string(p.size(), ' ');
+  for (std::size_t i = 0; i < p.size();) {
+    if (p[i] == '\\') {
+      const std::size_t close = p.find('\\', i + 1);
+      l.fields.push_back({i, close - i + 1, true});
+      i = close + 1;
+    } else if (p[i] == '#') {
+      const std::size_t from = i;
+      while (p[i] == '#') ++i;
+      i += 3;  // ".##"
+      l.fields.push_back({from, i - from, false});
+    } else {
+      l.blank[i] = p[i];
+      ++i;
+    }
+  }
+  l.line = l.blank;
+  return l;
+}
+
+std::string_view EntryLines::first(std::string_view label, const WorkAmounts& a) {
+  const double v[] = {a.gross, a.tips,       a.federal,     a.fica,  a.state,
+                      a.ui,    a.deductions, a.non_taxable, a.paid()};
+  if (fill(first_, label, v)) return first_.line;
+  slow_ = first_line(std::string(label), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+  return slow_;
+}
+
+std::string_view EntryLines::second(const WorkAmounts& a) {
+  if (fill(second_, {}, std::array{a.fringe, a.local, a.sdi})) return second_.line;
+  slow_ = second_line(a.fringe, a.local, a.sdi);
+  return slow_;
+}
+
+bool EntryLines::fill(Layout& l, std::string_view text, std::span<const double> values) {
+  std::memcpy(l.line.data(), l.blank.data(), l.blank.size());
+  std::size_t next = 0;
+  for (const Field& f : l.fields) {
+    char* at = l.line.data() + f.at;
+    if (f.text) {
+      std::memcpy(at, text.data(), std::min(text.size(), f.width));
+      continue;
+    }
+    const std::int64_t signed_cents = cents_of(values[next++]);
+    if (signed_cents == too_wide) return false;
+    const auto magnitude =
+        static_cast<std::uint64_t>(signed_cents < 0 ? -signed_cents : signed_cents);
+    // From the right: two decimals, the point, at least one digit, the sign.
+    if (magnitude >= 1'000'000'000'000 || f.width < 4) return false;
+    auto cents = static_cast<std::uint32_t>(magnitude % 100);
+    auto whole = magnitude / 100;
+    char* p = at + f.width - 2;
+    std::memcpy(p, two_digits + 2 * cents, 2);
+    *--p = '.';
+    for (; whole >= 100; whole /= 100) {
+      if (p - at < 2) return false;
+      p -= 2;
+      std::memcpy(p, two_digits + 2 * (whole % 100), 2);
+    }
+    if (whole >= 10) {
+      if (p - at < 2) return false;
+      p -= 2;
+      std::memcpy(p, two_digits + 2 * whole, 2);
+    } else {
+      if (p == at) return false;
+      *--p = static_cast<char>('0' + whole);
+    }
+    if (signed_cents < 0) {
+      if (p == at) return false;
+      *--p = '-';
+    }
+  }
+  return true;
+}
+
+std::int64_t EntryLines::cents_of(double v) {
+  // Whole cents are exact in a double far beyond any field's width.
+  const auto cents = [](double shown) {
+    return std::fabs(shown) < 1e12 ? std::llround(shown * 100) : too_wide;
+  };
+  // Only a single is worth remembering: a sum rounds quickly by its value.
+  if (static_cast<double>(static_cast<float>(v)) != v) return cents(btrt::round_cents(v));
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  Slot& s = slots_[(bits * 0x9E3779B97F4A7C15u) >> (64 - slot_bits)];
+  if (!s.used || s.bits != bits) {
+    s.used = true;
+    s.bits = bits;
+    s.cents = cents(btrt::round_cents(v));
+  }
+  return s.cents;
+}
+
+void print_work_records(Context& ctx, WorkRecordPass& pass, const std::function<bool()>& stop) {
+  WorkRecords report(pass, ctx.block, stop);
   ReportRun(ctx, work_record_style()).run(report, "1");
 }
 
@@ -158,8 +264,7 @@ void employee_work_record(Context& ctx) {
     if (chosen < 1) return;
     for (btrt::PickEntry& e : list)
       if (chosen == btrt::all_employees || e.record() == chosen) e.mark = "*";
-    const std::vector<EmployeeWork> records =
-        work_records(b, chosen == btrt::all_employees ? 0 : chosen);
+    WorkRecordPass records(b, chosen == btrt::all_employees ? 0 : chosen);
     if (records.empty()) continue;  // an inactive employee prints nothing
     ui.cls();
     btrt::screen_title(ui, colour, b.version, "Y.7.1");

@@ -1,14 +1,22 @@
 // The employee work record: its pages on the demo company, the quarter
 // subtotals for paychecks of every order, the employee without paychecks,
-// the inactive one, Esc, and the run over all employees.
+// the inactive one, Esc, the run over all employees, the paychecks kept on
+// the temporary file past the bound in memory, and the entry lines against
+// their patterns.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
+#include "btrt/run_error.h"
 #include "demo_pay_days.h"
 #include "page_kit.h"
 #include "shared/employee_record.h"
+#include "shared/format_pattern.h"
 #include "shared/record_file.h"
 #include "summary/work_record.h"
 #include "summary/work_record_page.h"
@@ -89,7 +97,8 @@ TEST(WorkRecordFigures, QuarterSubtotals) {
 
 TEST(WorkRecordPages, NoPaychecksAndInactive) {
   Months h({});
-  print_work_records(h.ctx, work_records(h.block, 1));
+  WorkRecordPass one(h.block, 1);
+  print_work_records(h.ctx, one);
   EXPECT_NE(h.job().find("There are no payroll records for this employee."), std::string::npos);
   EXPECT_EQ(h.job().find("Totals"), std::string::npos);
 
@@ -108,13 +117,151 @@ TEST(WorkRecordPages, NoPaychecksAndInactive) {
 TEST(WorkRecordPages, EscIsRememberedForTheRun) {
   DemoPayDays h("");
   int asked = 0;
-  print_work_records(h.ctx, work_records(h.block, 0), [&asked] { return ++asked == 2; });
+  WorkRecordPass all(h.block, 0);
+  print_work_records(h.ctx, all, [&asked] { return ++asked == 2; });
   const std::string& job = h.job();
   EXPECT_EQ(count_of(job, "Report terminated by user."), 10u);
   EXPECT_EQ(job.find("Totals"), std::string::npos);
   // The first employee's first paycheck only, both of every other one's.
   EXPECT_EQ(count_of(job, "01-08"), 10u);
   EXPECT_EQ(count_of(job, "01-15"), 9u);
+}
+
+// Three employees' paychecks of the months given, each month's in turn,
+// then a record of no employee: enough of them that employee 1 needs more
+// than one page, and a deleted record among them.
+struct Interleaved : DemoPayDays {
+  explicit Interleaved(std::initializer_list<int> months) : DemoPayDays("") {
+    std::ofstream(block.payroll_file_name, std::ios::binary | std::ios::trunc).close();
+    auto payroll = PayrollFile::open(block.payroll_file_name);
+    int n = 0;
+    for (int m : months)
+      for (std::int16_t e = 1; e <= 3; ++e) {
+        P r = P::blank();
+        r.set(P::employee_record_number, e);
+        char date[11];
+        std::snprintf(date, sizeof date, "%02d-%02d-1991", m, 1 + n % 28);
+        r.set(P::check_date, date);
+        r.set(P::gross_pay, static_cast<float>(100 * e + n));
+        r.set(P::net_pay, static_cast<float>(80 * e) + 0.005f * static_cast<float>(n));
+        r.set(P::medicare_withheld, 1.45f * static_cast<float>(e));
+        r.set(P::social_security_withheld, 6.2f * static_cast<float>(e));
+        if (e == 2 && n % 7 == 3) r.mark_deleted(P::deleted_on_screen);
+        if (e != 3 || n % 3 == 0) payroll.append(r);
+        ++n;
+      }
+    P other = P::blank();
+    other.set(P::check_date, "12-31-1991");
+    payroll.append(other);
+    payroll.close();
+  }
+};
+
+// Past the bound in memory the paychecks go to the temporary file in runs;
+// read back they make the same job as kept in memory, at every bound, with
+// Esc at any point, and nothing of the file is left in the company folder.
+TEST(WorkRecordPages, PaychecksOnTheTemporaryFileMakeTheSameJob) {
+  Interleaved h({1, 2,  2, 3, 5, 4, 7, 6, 8, 1, 9,  10, 11, 12, 12, 12,
+                 3, 11, 1, 4, 5, 6, 7, 8, 9, 9, 10, 10, 10, 11, 11, 12});
+  const auto job = [&h](std::size_t bound, int stop_at) {
+    h.printer.jobs.clear();
+    WorkRecordPass pass(h.block, 0, bound);
+    int asked = 0;
+    print_work_records(h.ctx, pass, [&] { return ++asked == stop_at; });
+    return h.job();
+  };
+  const std::string whole = job(WorkRecordPass::default_memory_paychecks, 0);
+  ASSERT_GT(count_of(whole, "Payroll Detail by Employee"), 10u);  // employee 1 has pages
+  for (std::size_t bound : {1, 2, 5, 31, 64}) {
+    EXPECT_EQ(job(bound, 0), whole) << bound;
+    for (int stop_at : {1, 17, 40})
+      EXPECT_EQ(job(bound, stop_at), job(WorkRecordPass::default_memory_paychecks, stop_at))
+          << bound << " " << stop_at;
+  }
+  const std::string folder = std::filesystem::path(h.block.payroll_file_name).parent_path();
+  for (const auto& f : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(f.path().string().find(".work-"), std::string::npos) << f.path();
+}
+
+// A temporary file that cannot be written ends the report with the error,
+// before anything is printed, and leaves no file behind.
+TEST(WorkRecordPages, AFullDiskForTheTemporaryFileIsAnError) {
+  Interleaved h({1, 2, 3, 4, 5, 6});
+  btrt::set_fault_hook([](btrt::FileOp op, const std::string& path) {
+    return op == btrt::FileOp::write && path.find(".work-") != std::string::npos ? ENOSPC : 0;
+  });
+  try {
+    WorkRecordPass pass(h.block, 0, 2);
+    ADD_FAILURE() << "no error";
+  } catch (const btrt::RunError& e) {
+    EXPECT_EQ(e.number(), btrt::err::disk_full);
+  }
+  btrt::set_fault_hook({});
+  EXPECT_TRUE(h.printer.jobs.empty());
+  const std::string folder = std::filesystem::path(h.block.payroll_file_name).parent_path();
+  for (const auto& f : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(f.path().string().find(".work-"), std::string::npos) << f.path();
+}
+
+// The entry lines set in place are the lines their patterns give: halves
+// of a cent, negative amounts, amounts at the edge of a field and past it,
+// amounts that are no number, and labels short and long; each asked twice,
+// the second time from what was remembered.
+TEST(WorkRecordFigures, EntryLinesAreTheirPatterns) {
+  const FormatPattern first(EntryLines::first_pattern), second(EntryLines::second_pattern);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0,
+                           0.004,
+                           0.005,
+                           2.675,
+                           static_cast<float>(2.675),
+                           1.005,
+                           -0.004,
+                           -0.005,
+                           -1.5,
+                           -999.99,
+                           -9999.99,
+                           999.99,
+                           1000,
+                           9999.99,
+                           9999.995,
+                           10000,
+                           99999.99,
+                           100000,
+                           999999.99,
+                           1e6,
+                           1e13,
+                           -1e13,
+                           1e300,
+                           inf,
+                           std::nan(""),
+                           static_cast<float>(1234.56),
+                           static_cast<float>(0.1) * 3,
+                           12.345 + 0.1,
+                           0.015,
+                           -0.015};
+  EntryLines lines;
+  for (int twice = 0; twice < 2; ++twice)
+    for (double v : values)
+      for (const std::string label : {"01-04", "1st Q", "Totals", "", "ab"}) {
+        WorkAmounts a;
+        a.gross = v;
+        a.tips = -v;
+        a.federal = v / 3;
+        a.fica = v * 2;
+        a.state = 1.25;
+        a.ui = v;
+        a.deductions = -v / 7;
+        a.non_taxable = 0.5;
+        a.net_pay = v;
+        a.fringe = v;
+        a.local = -v;
+        a.sdi = v / 10;
+        EXPECT_EQ(lines.first(label, a), first(label, a.gross, a.tips, a.federal, a.fica, a.state,
+                                               a.ui, a.deductions, a.non_taxable, a.paid()))
+            << v << " " << label;
+        EXPECT_EQ(lines.second(a), second(a.fringe, a.local, a.sdi)) << v;
+      }
 }
 
 }  // namespace

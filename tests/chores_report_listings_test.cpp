@@ -77,7 +77,8 @@ TEST_F(ListingReportTest, SummaryAndWorkRecordAreWhatBtsmPrints) {
   }
   {
     bt::test::DemoPayDays h("");
-    btsm::print_work_records(h.ctx, btsm::work_records(h.block, 3));
+    btsm::WorkRecordPass records(h.block, 3);
+    btsm::print_work_records(h.ctx, records);
     const CliRun r = run_pay({"report", "work-record", dir, "--employee", "3"});
     ASSERT_EQ(r.status, exit_ok) << r.err;
     EXPECT_EQ(r.out, h.job());

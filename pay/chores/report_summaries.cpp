@@ -104,17 +104,14 @@ ordered_json amounts_json(const WorkAmounts& a) {
           {"sdi", cents(a.sdi)}};
 }
 
-std::vector<EmployeeWork> records_of(Context& ctx, const ReportRequest& request) {
-  return work_records(ctx.block, request.employee);
-}
-
 void work_record_pages(Context& ctx, const ReportRequest& request) {
-  print_work_records(ctx, records_of(ctx, request));
+  WorkRecordPass records(ctx.block, request.employee);
+  print_work_records(ctx, records);
 }
 
 ordered_json work_record_figures(Context& ctx, const ReportRequest& request) {
   ordered_json employees = ordered_json::array();
-  for (const EmployeeWork& w : records_of(ctx, request)) {
+  for (const EmployeeWork& w : work_records(ctx.block, request.employee)) {
     ordered_json paychecks = ordered_json::array();
     ordered_json quarters = ordered_json::array();
     for (const WorkLine& l : w.lines) {
