@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     std::printf("Tax summary, the year:                     %7.1f ms\n", summary);
     std::printf("work record, all employees, lines set:     %7.1f ms\n", work);
     std::printf("work record, all employees, to a device:   %7.1f ms\n", printed);
-    const auto ratio = [plain](double t) { return t > 0 ? t / plain : 0.0; };
+    const auto ratio = [plain](double t) { return t > 0 && plain > 0 ? t / plain : 0.0; };
     std::printf(
         "times the plain read: summary %.2f, work record lines %.2f, printed %.2f (aim: 1.5)\n",
         ratio(summary), ratio(work), ratio(printed));
