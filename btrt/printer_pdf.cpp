@@ -1,14 +1,13 @@
 // The PDF printer's page layout: the job's bytes interpreted as a character
 // printer would (line feeds, carriage returns, form feeds, tabs, the
 // condensed and normal print codes) and set in Courier on US Letter pages.
-#include <hpdf.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "btrt/cp437.h"
+#include "btrt/pdf_library.h"
 #include "btrt/printer.h"
 #include "btrt/run_error.h"
 
@@ -66,7 +65,8 @@ void HPDF_STDCALL on_error(HPDF_STATUS status, HPDF_STATUS detail, void* data) {
 }
 
 struct DocFree {
-  void operator()(HPDF_Doc d) const { HPDF_Free(d); }
+  decltype(&::HPDF_Free) free;
+  void operator()(HPDF_Doc d) const { free(d); }
 };
 
 class Layout {
@@ -148,8 +148,8 @@ class Layout {
   double advance() const { return size_ * courier_advance; }
 
   void open_page() {
-    page_ = HPDF_AddPage(doc_);
-    if (page_) HPDF_Page_SetSize(page_, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
+    page_ = pdf_.AddPage(doc_);
+    if (page_) pdf_.Page_SetSize(page_, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
     ++pages_;
   }
   void end_page() {
@@ -165,17 +165,17 @@ class Layout {
     // of its first line; the bottom at its last line's.
     const double top = page_height - top_margin - line_height * (line_ + b.row - 0.2);
     const double height = line_height * (b.rows + 0.2);
-    HPDF_Page_SetLineWidth(page_, static_cast<HPDF_REAL>(0.6));
-    HPDF_Page_Rectangle(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(top - height),
+    pdf_.Page_SetLineWidth(page_, static_cast<HPDF_REAL>(0.6));
+    pdf_.Page_Rectangle(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(top - height),
                         static_cast<HPDF_REAL>(b.cols * cell), static_cast<HPDF_REAL>(height));
-    HPDF_Page_Stroke(page_);
+    pdf_.Page_Stroke(page_);
     if (b.label.empty()) return;
     const double size = line_height * 0.38;
-    HPDF_Page_BeginText(page_);
-    HPDF_Page_SetFontAndSize(page_, label_font_, static_cast<HPDF_REAL>(size));
-    HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x + 1.5),
+    pdf_.Page_BeginText(page_);
+    pdf_.Page_SetFontAndSize(page_, label_font_, static_cast<HPDF_REAL>(size));
+    pdf_.Page_TextOut(page_, static_cast<HPDF_REAL>(x + 1.5),
                       static_cast<HPDF_REAL>(top - size - 0.5), b.label.c_str());
-    HPDF_Page_EndText(page_);
+    pdf_.Page_EndText(page_);
   }
 
   void flush() {
@@ -184,14 +184,15 @@ class Layout {
       return;
     }
     double y = page_height - top_margin - line_height * (line_ + 1) + descent;
-    HPDF_Page_BeginText(page_);
-    HPDF_Page_SetFontAndSize(page_, font_, static_cast<HPDF_REAL>(run_size_));
-    HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(left_margin + run_x_),
+    pdf_.Page_BeginText(page_);
+    pdf_.Page_SetFontAndSize(page_, font_, static_cast<HPDF_REAL>(run_size_));
+    pdf_.Page_TextOut(page_, static_cast<HPDF_REAL>(left_margin + run_x_),
                       static_cast<HPDF_REAL>(y), run_.c_str());
-    HPDF_Page_EndText(page_);
+    pdf_.Page_EndText(page_);
     run_.clear();
   }
 
+  const PdfLibrary& pdf_ = pdf_library();
   HPDF_Doc doc_;
   HPDF_Font font_;
   HPDF_Font label_font_;
@@ -246,13 +247,15 @@ double normal_size_for(std::string_view job, PdfCodes codes) {
 
 std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes,
                                      std::span<const FormStart> forms) {
+  const PdfLibrary& pdf = pdf_library();
   Failure failure;
-  std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocFree> doc(HPDF_New(on_error, &failure));
+  std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocFree> doc(pdf.New(on_error, &failure),
+                                                                DocFree{pdf.Free});
   if (!doc) throw RunError(err::out_of_memory, "PDF printer: no memory for the document");
-  HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
-  HPDF_SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, "BRISKTALLY");
-  HPDF_Font font = HPDF_GetFont(doc.get(), "Courier", "WinAnsiEncoding");
-  HPDF_Font label_font = HPDF_GetFont(doc.get(), "Helvetica", "WinAnsiEncoding");
+  pdf.SetCompressionMode(doc.get(), HPDF_COMP_ALL);
+  pdf.SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, "BRISKTALLY");
+  HPDF_Font font = pdf.GetFont(doc.get(), "Courier", "WinAnsiEncoding");
+  HPDF_Font label_font = pdf.GetFont(doc.get(), "Helvetica", "WinAnsiEncoding");
   if (!font || !label_font || failure.status != HPDF_OK) fail(failure);
 
   std::vector<FormStart> starts(forms.begin(), forms.end());
@@ -266,13 +269,13 @@ std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes,
     if (failure.status != HPDF_OK) fail(failure);
   }
   layout.finish();
-  if (failure.status != HPDF_OK || HPDF_SaveToStream(doc.get()) != HPDF_OK) fail(failure);
+  if (failure.status != HPDF_OK || pdf.SaveToStream(doc.get()) != HPDF_OK) fail(failure);
 
-  std::vector<std::uint8_t> bytes(HPDF_GetStreamSize(doc.get()));
+  std::vector<std::uint8_t> bytes(pdf.GetStreamSize(doc.get()));
   std::size_t done = 0;
   while (done < bytes.size()) {
     HPDF_UINT32 n = static_cast<HPDF_UINT32>(bytes.size() - done);
-    HPDF_STATUS s = HPDF_ReadFromStream(doc.get(), bytes.data() + done, &n);
+    HPDF_STATUS s = pdf.ReadFromStream(doc.get(), bytes.data() + done, &n);
     done += n;
     if (s == HPDF_STREAM_EOF || n == 0) break;
     if (s != HPDF_OK) fail(failure);
