@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_util.h"
 #include "shared/block_store.h"
 #include "shared/company_lock.h"
 
@@ -73,11 +74,12 @@ std::string prepare_block() {
   return path;
 }
 
-void BM_HandOverToFirstScreen(benchmark::State& state) {
+// Starts program to the first output that holds marker, as often as the
+// benchmark asks.
+void start_to(benchmark::State& state, const std::string& program, const char* marker) {
   prepare_block();
-  const std::string program = std::string(BT_BIN_DIR) + "/btmg";
   for (auto _ : state) {
-    double s = time_to_marker(program.c_str(), "Management");
+    double s = time_to_marker(program.c_str(), marker);
     if (s < 0) {
       state.SkipWithError("no first screen within 5 s");
       break;
@@ -86,34 +88,30 @@ void BM_HandOverToFirstScreen(benchmark::State& state) {
   }
 }
 
-// BT_TRIVIAL_PROGRAM names a program that prints "/" (the large-company
-// run builds a trivial C++ one); without it, /bin/pwd.
-void BM_TrivialProgramStart(benchmark::State& state) {
-  const char* trivial = std::getenv("BT_TRIVIAL_PROGRAM");
-  if (!trivial || !*trivial) trivial = "/bin/pwd";
-  for (auto _ : state) {
-    double s = time_to_marker(trivial, "/");
-    if (s < 0) {
-      state.SkipWithError("no output");
-      break;
-    }
-    state.SetIterationTime(s);
-  }
+void add(const char* name, const std::string& program, const char* marker) {
+  benchmark::RegisterBenchmark(name, start_to, program, marker)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(50)
+      ->ReportAggregatesOnly(true);
 }
-
-BENCHMARK(BM_HandOverToFirstScreen)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(50)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_TrivialProgramStart)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(50)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// BT_TRIVIAL_PROGRAM names a program that prints "/" (the large-company run
+// builds a trivial C++ one); without it, /bin/pwd. BT_HANDOVER_BEFORE names
+// another build's BTMG, timed in the same run to compare two builds. The
+// repetitions are interleaved so that the machine's load falls on all alike.
+int main(int argc, char** argv) {
+  add("BM_HandOverToFirstScreen", std::string(BT_BIN_DIR) + "/btmg", "Management");
+  const char* trivial = std::getenv("BT_TRIVIAL_PROGRAM");
+  add("BM_TrivialProgramStart", trivial && *trivial ? trivial : "/bin/pwd", "/");
+  if (const char* before = std::getenv("BT_HANDOVER_BEFORE"); before && *before)
+    add("BM_HandOverBeforeToFirstScreen", before, "Management");
+  if (!bench::initialize({argv, argv + argc}, {"--benchmark_repetitions=5",
+                                               "--benchmark_enable_random_interleaving=true"}))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
