@@ -144,6 +144,16 @@ for d in large few_paychecks few_employees; do
     --benchmark_filter=BothPasses 2>&1 | grep 'peak memory')"
 done
 
+# Form 940 and the state return for the fourth quarter: in process against
+# the plain read, then as pay report prints them (text to standard output)
+# in fresh processes against cat of the payroll file.
+echo "== Form 940 and the state return, fourth quarter"
+BT_LARGE_COMPANY="$large" "$bin/form940_state_bench" "${common[@]}" --benchmark_out="$work/form940_state.json"
+before_cmd=""
+floor_cmd="cat '$large/PAYROLL.DAT' >/dev/null"
+fresh "pay report 940 (form and schedule)" "$bin/pay" report 940 "$large"
+fresh "pay report state --quarter 4 (and listing)" "$bin/pay" report state --quarter 4 "$large"
+
 echo "== pay check in process"
 BT_LARGE_COMPANY="$large" "$bin/chores_check_bench" --benchmark_color=false \
   --benchmark_repetitions="$reps" --benchmark_display_aggregates_only=true \
