@@ -118,8 +118,10 @@ std::optional<Form940> compute_form940(const Form940Files& files, double experie
   if (btrt::file_exists(files.deposit)) deposits = read_futa_deposits(files.deposit);
 
   // Paychecks of no employee (above the file's count) are left out here.
-  const EmployeeTotals totals = employee_totals(
-      files.payroll, static_cast<std::int64_t>(employees.size()), {Period::year(), stop});
+  TotalsScope scope{Period::year(), stop};
+  scope.futa_only = true;
+  const EmployeeTotals totals =
+      employee_totals(files.payroll, static_cast<std::int64_t>(employees.size()), scope);
   if (!totals.complete) return std::nullopt;
   return form940_of(employees, totals, deposits.futa, deposits.state_contributions,
                     experience_rate);

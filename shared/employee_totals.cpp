@@ -6,7 +6,7 @@
 
 namespace bt {
 
-void EmployeeSums::add(const PayrollRecord& r) {
+void EmployeeSums::add_futa_quarter(const PayrollRecord& r) {
   using P = PayrollRecord;
   const auto v = [&r](SingleField f) { return static_cast<double>(r.get(f)); };
   if (const int q = tax::quarter_of_month(Period::month_of(r)); q > 0) {
@@ -15,6 +15,21 @@ void EmployeeSums::add(const PayrollRecord& r) {
     futa_quarter_wages[static_cast<std::size_t>(q - 1)] +=
         tax::wage_under_base(before, after, tax::futa_wage_base);
   }
+}
+
+void EmployeeSums::add_futa(const PayrollRecord& r) {
+  using P = PayrollRecord;
+  add_futa_quarter(r);
+  gross_pay += r.get(P::gross_pay);
+  fringe_benefits += r.get(P::fringe_benefits);
+  cafeteria_plan += r.get(P::cafeteria_plan);
+  ++paychecks;
+}
+
+void EmployeeSums::add(const PayrollRecord& r) {
+  using P = PayrollRecord;
+  const auto v = [&r](SingleField f) { return static_cast<double>(r.get(f)); };
+  add_futa_quarter(r);
   gross_pay += v(P::gross_pay);
   regular_pay += v(P::regular_pay);
   salary += v(P::salary);
@@ -97,11 +112,16 @@ EmployeeTotals employee_totals(const std::string& payroll_path, std::int64_t emp
   t.employees.resize(static_cast<std::size_t>(std::max<std::int64_t>(employee_count, 0)));
   PassScope pass(scope.period, employee_count);
   pass.stop = scope.stop;
-  t.complete = period_pass(payroll_path, pass, [&t](std::int64_t, const PayrollRecord& r) {
-    // Month values past 12 are no month of the year, whatever the period.
-    if (Period::month_of(r) >= 13) return;
-    t.employees[static_cast<std::size_t>(r.get(PayrollRecord::employee_record_number) - 1)].add(r);
-  });
+  const auto sum = [&](auto add) {
+    return period_pass(payroll_path, pass, [&t, add](std::int64_t, const PayrollRecord& r) {
+      // Month values past 12 are no month of the year, whatever the period.
+      if (Period::month_of(r) >= 13) return;
+      add(t.employees[static_cast<std::size_t>(r.get(PayrollRecord::employee_record_number) - 1)],
+          r);
+    });
+  };
+  t.complete = scope.futa_only ? sum([](EmployeeSums& s, const PayrollRecord& r) { s.add_futa(r); })
+                               : sum([](EmployeeSums& s, const PayrollRecord& r) { s.add(r); });
   return t;
 }
 

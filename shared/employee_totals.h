@@ -54,6 +54,9 @@ struct EmployeeSums {
   std::array<double, 4> futa_quarter_wages{};
 
   void add(const PayrollRecord& r);
+  // Of a paycheck only what the FUTA return counts: gross pay, fringe
+  // benefits, the cafeteria plan, the quarter's FUTA wages and the paycheck.
+  void add_futa(const PayrollRecord& r);
   EmployeeSums& operator+=(const EmployeeSums& o);
 
   // Wages, tips and other compensation: gross pay less the 401(K) and the
@@ -72,6 +75,9 @@ struct EmployeeSums {
   // Social security wages before the base: gross pay and fringe less tips
   // and the cafeteria plan.
   double ss_wages() const { return gross_pay + fringe_benefits - tips - cafeteria_plan; }
+
+ private:
+  void add_futa_quarter(const PayrollRecord& r);
 };
 
 // Social security wages and tips under the wage base: wages above it are
@@ -102,6 +108,8 @@ struct EmployeeTotals {
 struct TotalsScope {
   Period period = Period::year();
   std::function<bool()> stop;
+  // Only the sums add_futa adds up (the FUTA return's); the others stay 0.
+  bool futa_only = false;
 };
 
 // One pass over the payroll file: the paychecks of the period of employees

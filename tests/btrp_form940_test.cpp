@@ -53,7 +53,10 @@ Form940 figure(const std::vector<int>& codes, const std::vector<Check>& checks,
     bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
   }
   test::write_bytes(path, bytes);
-  const EmployeeTotals totals = employee_totals(path, static_cast<std::int64_t>(codes.size()));
+  TotalsScope scope;
+  scope.futa_only = true;  // as the return's own pass
+  const EmployeeTotals totals =
+      employee_totals(path, static_cast<std::int64_t>(codes.size()), scope);
   return form940_of(employees, totals, futa_deposited, contributions, rate);
 }
 

@@ -202,6 +202,16 @@ TEST(EmployeeTotals, FutaQuarterWagesFillTheBaseInOrder) {
     crossed += s.futa_payments() > base;
   }
   EXPECT_GT(crossed, 0);  // the data reaches the base
+
+  // The pass of the FUTA sums alone gives the same of them.
+  TotalsScope futa;
+  futa.futa_only = true;
+  const EmployeeTotals f = employee_totals(path, employees, futa);
+  for (int e = 1; e <= employees; ++e) {
+    EXPECT_EQ(f.of(e).futa_quarter_wages, t.of(e).futa_quarter_wages);
+    EXPECT_EQ(f.of(e).futa_payments(), t.of(e).futa_payments());
+    EXPECT_EQ(f.of(e).paychecks, t.of(e).paychecks);
+  }
 }
 
 }  // namespace
