@@ -20,6 +20,8 @@ unset TMUX
 t() { tmux -L "$sock" -f /dev/null "$@"; }
 cleanup() {
   t kill-server 2>/dev/null
+  # The server leaves its socket file behind; one a run would pile up.
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
   rm -rf "$work"
 }
 trap cleanup EXIT
