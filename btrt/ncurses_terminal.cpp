@@ -137,7 +137,10 @@ class NcursesTerminal final : public Terminal {
       wide_[c] = ::wcwidth(static_cast<wchar_t>(u)) == 1 ? static_cast<wchar_t>(u) : L'?';
       narrow_[c] = narrow_glyph(u);
     }
-    check_size();
+    // Nothing goes to the terminal before the program's first screen is
+    // ready (its first present or key read): an empty screen drawn first
+    // would only be drawn over at once.
+    check_size(false);
   }
 
   ~NcursesTerminal() override {
@@ -255,22 +258,22 @@ class NcursesTerminal final : public Terminal {
   }
 
   // After a start or a resize: either the message asking for a larger
-  // window, or the whole screen drawn afresh.
-  void check_size() {
+  // window, or the whole screen drawn afresh (now, or at the next present).
+  void check_size(bool draw = true) {
     bool small = LINES < screen_rows || COLS < screen_cols;
     if (small) {
       too_small_ = true;
-      show_size_message();
+      show_size_message(draw);
       return;
     }
     too_small_ = false;
     werase(stdscr);
     clearok(curscr, TRUE);
     drawn_valid_ = false;
-    if (!suspended_) present();
+    if (draw && !suspended_) present();
   }
 
-  void show_size_message() {
+  void show_size_message(bool draw = true) {
     wattrset(stdscr, A_NORMAL);
     wbkgdset(stdscr, ' ');
     werase(stdscr);
@@ -286,7 +289,7 @@ class NcursesTerminal final : public Terminal {
     curs_set(0);
     cursor_mode_ = 0;
     drawn_valid_ = false;
-    if (!suspended_) wrefresh(stdscr);
+    if (draw && !suspended_) wrefresh(stdscr);
   }
 
   void draw_cell(int row, int col, const Cell& cell) {

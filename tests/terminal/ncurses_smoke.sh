@@ -87,4 +87,13 @@ has_status() { [[ -s $work/status ]]; }
 wait_until has_status || fail "term_echo did not end on q"
 status=$(<"$work/status")
 [[ $status == 0 ]] || fail "term_echo ended with status $status: $(<"$work/stderr")"
+
+# Started in a window too small, it asks for a larger one straight away.
+t new-session -d -s small -x 60 -y 20 "$(printf '%q 2>/dev/null' "$bin/term_echo")" ||
+  fail "tmux would not start the small session"
+small_has() { t capture-pane -p -t small | grep -qF -- "$1"; }
+wait_until small_has "needs a window of at least 80 x 25" || fail "no message in a small window"
+t resize-window -t small -x 80 -y 25
+wait_until small_has "KEY ECHO" || fail "the screen was not drawn once the window grew"
+t send-keys -t small q
 echo "ok"
