@@ -260,6 +260,58 @@ std::vector<std::uint8_t> read_whole_file(const std::string& path) {
   return bytes;
 }
 
+namespace {
+void sync_directory_of(const std::string& path) {
+  if (memory().on) return;
+  int dfd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
+  const std::string tmp = path_ + ".tmp";
+  // A leftover temporary from an earlier crash (or the empty one that held
+  // the name) is simply replaced.
+  discard(tmp);
+  tmp_ = File::open(tmp, File::Mode::create);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (!tmp_.is_open()) return;
+  tmp_.close();
+  discard(path_ + ".tmp");
+}
+
+void AtomicFileWriter::append(std::span<const std::uint8_t> data) {
+  if (!tmp_.is_open()) throw_os_error(EBADF, "write", path_ + ".tmp");
+  try {
+    tmp_.write_at(size_, data);
+  } catch (...) {
+    tmp_.close();
+    discard(path_ + ".tmp");
+    throw;
+  }
+  size_ += data.size();
+}
+
+void AtomicFileWriter::finish() {
+  if (!tmp_.is_open()) throw_os_error(EBADF, "write", path_ + ".tmp");
+  const std::string tmp = path_ + ".tmp";
+  try {
+    tmp_.sync();
+    tmp_.close();
+    rename_file(tmp, path_);
+  } catch (...) {
+    tmp_.close();
+    discard(tmp);
+    throw;
+  }
+  sync_directory_of(path_);
+}
+
 void write_file_atomic(const std::string& path, std::span<const std::uint8_t> data) {
   const std::string tmp = path + ".tmp";
   {

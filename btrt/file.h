@@ -83,4 +83,25 @@ std::vector<std::uint8_t> read_whole_file(const std::string& path);
 // flushes the directory: a reader sees the old bytes or the new, never a mix.
 void write_file_atomic(const std::string& path, std::span<const std::uint8_t> data);
 
+// The same for a file written piece by piece: the pieces go to the
+// temporary beside path as they come, and finish() flushes it, renames it
+// over path and flushes the directory. Dropped unfinished (destroyed, or a
+// failing write), the temporary is removed and path stays as it was.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::string path);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void append(std::span<const std::uint8_t> data);
+  void finish();
+  std::uint64_t size() const noexcept { return size_; }
+
+ private:
+  std::string path_;
+  File tmp_;
+  std::uint64_t size_ = 0;
+};
+
 }  // namespace btrt

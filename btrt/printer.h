@@ -51,6 +51,20 @@ struct PrintWait {
   std::function<void()> done;
 };
 
+// A job handed to its device piece by piece while it is written, so that a
+// long printout is never held whole. The pieces are the job's bytes in
+// order; form() tells of a form whose start (counted from the job's first
+// byte) lies in a piece still to come or at the end of the job. finish()
+// completes the job as print_forms() would; a stream destroyed unfinished
+// drops its job and leaves nothing of it that looks like a finished one.
+class JobStream {
+ public:
+  virtual ~JobStream() = default;
+  virtual void write(std::string_view piece) = 0;
+  virtual void form(const FormStart& start) { (void)start; }
+  virtual void finish() = 0;
+};
+
 class Printer {
  public:
   virtual ~Printer() = default;
@@ -72,6 +86,10 @@ class Printer {
   virtual std::string hold_next_job() { return {}; }
   // Lets go of a held name whose job is not printed after all.
   virtual void release_held_job() noexcept {}
+  // Starts a job to be handed over in pieces; it finishes under the held
+  // name, if there is one. A device that takes only whole jobs gets the
+  // pieces collected and print_forms() at the end.
+  virtual std::unique_ptr<JobStream> start_job();
   // Whom the device tells that it waits; without one it waits silently.
   void set_wait(PrintWait wait) { wait_ = std::move(wait); }
 

@@ -35,6 +35,12 @@ class JobFiles {
     ::unlink((held_ + ".tmp").c_str());
     held_.clear();
   }
+  // The held name, or the first free one now, for a job that is written
+  // under it piece by piece; the name is that job's from here on.
+  std::string take() {
+    hold();
+    return std::exchange(held_, {});
+  }
   void write(std::string_view bytes) {
     if (held_.empty()) {
       write_job_file(folder_, now_(), extension_, bytes);
@@ -53,10 +59,42 @@ class JobFiles {
   std::string held_;
 };
 
+// A job that goes to its device whole: the pieces collected, then
+// print_forms().
+class CollectedJob : public JobStream {
+ public:
+  explicit CollectedJob(Printer& printer) : printer_(printer) {}
+  void write(std::string_view piece) override { job_.append(piece); }
+  void form(const FormStart& start) override { forms_.push_back(start); }
+  void finish() override { printer_.print_forms(job_, forms_); }
+
+ private:
+  Printer& printer_;
+  std::string job_;
+  std::vector<FormStart> forms_;
+};
+
+// A text job written straight into its file's temporary; the rename at the
+// end finishes it.
+class TextFileJob : public JobStream {
+ public:
+  explicit TextFileJob(std::string path) : file_(std::move(path)) {}
+  void write(std::string_view piece) override {
+    file_.append(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+  }
+  void finish() override { file_.finish(); }
+
+ private:
+  AtomicFileWriter file_;
+};
+
 class FilePrinter : public Printer {
  public:
   FilePrinter(std::string folder, Clock now) : files_(std::move(folder), std::move(now), "txt") {}
   void print(std::string_view job) override { files_.write(job); }
+  std::unique_ptr<JobStream> start_job() override {
+    return std::make_unique<TextFileJob>(files_.take());
+  }
   std::string hold_next_job() override { return files_.hold(); }
   void release_held_job() noexcept override { files_.release(); }
 
@@ -104,6 +142,10 @@ std::vector<std::string> split_words(std::string_view joined) {
 }
 
 }  // namespace
+
+std::unique_ptr<JobStream> Printer::start_job() {
+  return std::make_unique<CollectedJob>(*this);
+}
 
 std::string job_file_name(std::time_t t, int n, std::string_view extension) {
   std::tm tm{};

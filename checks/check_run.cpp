@@ -5,6 +5,7 @@
 #include "checks/check_run.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <string_view>
 #include <vector>
@@ -29,41 +30,68 @@ using P = PayrollRecord;
 using E = EmployeeRecord;
 
 // The run's messages on the screen, one line after the other; the lines
-// move up when the screen is full.
+// move up when the screen is full. A run of thousands of checks would spend
+// most of its time drawing lines no one can read: the lines are kept (the
+// last screenful of them) and drawn at most every present_interval, and
+// whenever the run waits for a key (show()); the screen then looks as if
+// each had been drawn and moved up in its turn.
 class ScreenLog {
  public:
   explicit ScreenLog(btrt::Ui& ui) : ui_(ui) {}
   void line(std::string_view text = {}) {
-    if (row_ > last_row) {
-      scroll();
-      row_ = last_row;
+    text = text.substr(0, std::min<std::size_t>(text.size(), btrt::screen_cols));
+    if (kept_ == last_row) {
+      first_ = (first_ + 1) % last_row;
+      --kept_;
+      ++dropped_;
     }
-    btrt::text_at(ui_, text.substr(0, btrt::screen_cols), row_, 1, ui_.colours.report_colour);
-    ++row_;
-    // A run of thousands of checks would spend most of its time drawing
-    // lines no one can read; the screen is brought up to date at most
-    // every present_interval, and whenever the run waits for a key.
+    lines_[(first_ + kept_) % last_row].assign(text);
+    ++kept_;
     const auto now = Clock::now();
-    if (now - last_present_ >= present_interval) {
-      ui_.term.present();
-      last_present_ = now;
+    if (now - last_present_ >= present_interval) show();
+  }
+  // Draws the lines not yet drawn and brings the terminal up to date.
+  void show() {
+    draw();
+    ui_.term.present();
+    last_present_ = Clock::now();
+  }
+  // Draws the lines not yet drawn.
+  void draw() {
+    const int n = static_cast<int>(kept_ + dropped_);
+    if (n == 0) return;
+    // Moves the lines drawn so far up by as many rows as the new lines
+    // need below them, as one line at a time would have.
+    const int up = std::max(0, row_ + n - 1 - last_row);
+    scroll(std::min(up, last_row));
+    for (std::size_t i = 0; i < kept_; ++i) {
+      const int row = row_ + static_cast<int>(dropped_ + i) - up;
+      if (row >= 1)
+        btrt::text_at(ui_, lines_[(first_ + i) % last_row], row, 1, ui_.colours.report_colour);
     }
+    row_ += n - up;
+    first_ = kept_ = dropped_ = 0;
   }
 
  private:
   using Clock = std::chrono::steady_clock;
   static constexpr auto present_interval = std::chrono::milliseconds(50);
   static constexpr int last_row = btrt::screen_rows - 1;
-  void scroll() {
-    for (int r = 1; r < last_row; ++r)
+  void scroll(int rows) {
+    if (rows <= 0) return;
+    for (int r = 1; r + rows <= last_row; ++r)
       for (int c = 1; c <= btrt::screen_cols; ++c) {
-        const btrt::Cell& below = ui_.term.at(r + 1, c);
+        const btrt::Cell& below = ui_.term.at(r + rows, c);
         ui_.term.put(r, c, below.ch, below.attr);
       }
-    for (int c = 1; c <= btrt::screen_cols; ++c) ui_.term.put(last_row, c, ' ', ui_.current_attr());
+    for (int r = std::max(1, last_row - rows + 1); r <= last_row; ++r)
+      for (int c = 1; c <= btrt::screen_cols; ++c) ui_.term.put(r, c, ' ', ui_.current_attr());
   }
   btrt::Ui& ui_;
-  int row_ = 1;
+  int row_ = 1;  // where the next line goes once the kept ones are drawn
+  std::array<std::string, last_row> lines_;
+  std::size_t first_ = 0, kept_ = 0;  // the lines not yet drawn, the last ones
+  std::size_t dropped_ = 0;           // lines that moved off before they were drawn
   Clock::time_point last_present_{};
 };
 
@@ -155,6 +183,7 @@ class Run {
   // Esc stopped the pass.
   bool year_to_date_pass() {
     ytd_.assign(static_cast<std::size_t>(employee_count_ + 1), YearToDate{});
+    marks_.reserve(mark_piece_records);
     journal_.payroll_date = s_.payroll_date;
     PassScope scope{Period::up_to(s_.payroll_date), employee_count_};
     scope.stop = [&] { return escape_typed(ui_); };
@@ -185,22 +214,27 @@ class Run {
     if (!alignment_printed_) channel_.line();
     ui_.cls();
     ScreenLog log(ui_);
+    // However the pass ends, the screen shows every line of it.
+    struct Drawn {
+      ScreenLog& log;
+      ~Drawn() { log.draw(); }
+    } drawn{log};
     float next = s_.next_number;
     std::size_t k = 0;
     const PassScope of_the_date{Period::on(s_.payroll_date), employee_count_};
-    period_pass(payroll_, of_the_date, [&](std::int64_t n, const PayrollRecord& stored) {
+    const bool all = period_pass(payroll_, of_the_date, [&](std::int64_t n, const PayrollRecord& stored) {
       // Only a paycheck the journal holds may be marked.
       while (k < journal_.paychecks.size() && journal_.paychecks[k].record < n) ++k;
       if (k == journal_.paychecks.size() || journal_.paychecks[k].record != n) return true;
-      PayrollRecord p = stored;
-      const int e = p.get(P::employee_record_number);
-      const EmployeeRecord employee = employees_.read(e);
+      const int e = stored.get(P::employee_record_number);
+      const EmployeeRecord& employee = employee_record(e);
       const std::string name = btrt::full_name(
           employee.get(E::first_name), employee.get(E::middle_initial), employee.get(E::last_name));
       b_.key = "Y";
       if (s_.ask_each) {
         log.line();
         log.line("Print check for " + name + "? (Y/N)");
+        log.show();
         std::string answer;
         do {
           answer = btrt::upper_case(btrt::wait_key(ui_));
@@ -214,13 +248,13 @@ class Run {
                (format_ == PrintFormat::plain_paper ? "Pay Stub" : "Paycheck") + " for " + name);
 
       if (!journal_written_) begin_journal();
+      PayrollRecord& p = mark(n, stored);
       p.set(P::check_written, "Y");
       const std::string amount_words = amount_in_words(check_amount(p));
       if (s_.assign_numbers)
         p.set(P::check_number, next);
       else
         next = p.get(P::check_number);
-      payroll_.write(n, p);
 
       blank_low_names(b_);
       CheckInput in{p,
@@ -242,6 +276,42 @@ class Run {
       next = next + 1;
       return true;
     });
+    (void)all;
+    // What Esc stopped keeps the checks written so far.
+    write_marks();
+  }
+
+  // The employee record e, read with its neighbours a piece at a time: the
+  // paychecks of a date mostly come in the order of their employees.
+  const EmployeeRecord& employee_record(int e) {
+    const auto at = static_cast<std::int64_t>(e);
+    if (employees_first_ == 0 || at < employees_first_ ||
+        at >= employees_first_ + static_cast<std::int64_t>(employees_piece_.size())) {
+      employees_piece_.clear();
+      employees_first_ = at;
+      employees_.scan(at, at + employee_piece_records - 1, [&](std::int64_t, const EmployeeRecord& r) {
+        employees_piece_.push_back(r);
+        return true;
+      });
+    }
+    return employees_piece_[static_cast<std::size_t>(at - employees_first_)];
+  }
+
+  // Record n as the run marks it: the marks go to the disk together, one
+  // write for each run of neighbouring records (write_marks()); the journal
+  // already holds every one of them as it was.
+  PayrollRecord& mark(std::int64_t n, const PayrollRecord& stored) {
+    if (!marks_.empty() && (n != marks_first_ + static_cast<std::int64_t>(marks_.size()) ||
+                            marks_.size() == mark_piece_records))
+      write_marks();
+    if (marks_.empty()) marks_first_ = n;
+    marks_.push_back(stored);
+    return marks_.back();
+  }
+  void write_marks() {
+    if (marks_.empty()) return;
+    payroll_.write_run(marks_first_, marks_);
+    marks_.clear();
   }
 
   bool stopped() {
@@ -263,6 +333,7 @@ class Run {
   }
 
   std::string finish() {
+    write_marks();
     payroll_.sync();
     close_files();
     if (b_.last_check_number < 1) b_.last_check_number = 0;
@@ -358,6 +429,12 @@ class Run {
   PayrollFile payroll_;
   std::int64_t employee_count_ = 0;
   std::vector<YearToDate> ytd_;
+  static constexpr std::int64_t employee_piece_records = 256;
+  std::vector<EmployeeRecord> employees_piece_;
+  std::int64_t employees_first_ = 0;
+  static constexpr std::size_t mark_piece_records = 512;
+  std::vector<PayrollRecord> marks_;
+  std::int64_t marks_first_ = 0;
   CheckRunJournal journal_;
   bool journal_written_ = false;
   bool committed_ = false;  // the job is printed

@@ -94,6 +94,13 @@ class RecordFile {
     check_number(n);
     file_.write_at(offset(n), r.bytes);
   }
+  // Records first, first + 1, ... in one write.
+  void write_run(std::int64_t first, std::span<const R> records) {
+    static_assert(sizeof(R) == R::size, "a record type holds only its bytes");
+    check_number(first);
+    file_.write_at(offset(first), std::span(reinterpret_cast<const std::uint8_t*>(records.data()),
+                                            records.size() * R::size));
+  }
   // Writes r as record count + 1 and answers its number.
   std::int64_t append(const R& r) {
     std::int64_t n = count() + 1;

@@ -29,14 +29,21 @@ ReportChannel::~ReportChannel() {
 }
 
 void ReportChannel::to_screen() {
+  if (stream_) hand_piece();
+  std::unique_ptr<btrt::JobStream> stream = std::exchange(stream_, {});
   std::string job = std::exchange(job_, {});
   std::vector<btrt::FormStart> forms = std::exchange(forms_, {});
   bool had_job = std::exchange(printing_, false);
+  handed_ = 0;
   width_ = 80;
   column_ = 0;
   row_ = 1;
   scroll_top_ = 1;
   colour_ = ui_.colours.report_colour;
+  if (stream) {
+    stream->finish();
+    return;
+  }
   // Nothing sent is nothing to print.
   if (had_job && !job.empty()) printer_.print_forms(job, forms);
 }
@@ -46,8 +53,25 @@ void ReportChannel::to_printer() {
   printing_ = true;
   job_.clear();
   forms_.clear();
+  stream_.reset();
+  handed_ = 0;
   width_ = 80;
   column_ = 0;
+}
+
+void ReportChannel::hand_piece() {
+  // The device is asked for a job only once there is a piece for it, so a
+  // short job still goes to it whole, and a name held for the job before
+  // (see Printer::hold_next_job) is the one it is written under.
+  if (!stream_) {
+    job_.reserve(job_piece + btrt::screen_cols + 2);
+    stream_ = printer_.start_job();
+  }
+  for (const auto& f : forms_) stream_->form(f);
+  forms_.clear();
+  if (!job_.empty()) stream_->write(job_);
+  handed_ += job_.size();
+  job_.clear();
 }
 
 void ReportChannel::close() {
@@ -57,6 +81,8 @@ void ReportChannel::close() {
 void ReportChannel::abandon() noexcept {
   job_.clear();
   forms_.clear();
+  stream_.reset();
+  handed_ = 0;
   printing_ = false;
   width_ = 80;
   column_ = 0;
@@ -81,13 +107,16 @@ void ReportChannel::write(std::string_view text) {
     column_ += static_cast<int>(n);
     text.remove_prefix(n);
   }
+  if (printing_) spill();
 }
 
 void ReportChannel::end_line() {
-  if (printing_)
+  if (printing_) {
     job_ += '\n';
-  else
+    spill();
+  } else {
     ++row_;
+  }
   column_ = 0;
 }
 
@@ -103,7 +132,7 @@ void ReportChannel::code(int character) {
 }
 
 void ReportChannel::form_starts(int lines, std::vector<btrt::FormBox> boxes) {
-  if (printing_) forms_.push_back({job_.size(), lines, std::move(boxes)});
+  if (printing_) forms_.push_back({handed_ + job_.size(), lines, std::move(boxes)});
 }
 
 void ReportChannel::clear_screen() {

@@ -1,9 +1,11 @@
 // The report channel: the one output every report writes its lines to. It is
 // connected either to the screen, where the lines go down a report window in
 // the report colour, or to the printer, where they collect into a print job
-// that is handed to the printer device when the job ends.
+// that is handed to the printer device when the job ends; a long job goes
+// to the device in pieces as it is written, so that it is never held whole.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,20 +76,30 @@ class ReportChannel {
   int row() const { return row_; }
   static constexpr int last_row = 24;  // row 25 is the key line's
 
-  // The job so far (empty on the screen).
+  // The job so far (empty on the screen); of a long job, the part not yet
+  // handed to the device.
   const std::string& job() const { return job_; }
+  // Bytes of a job collected before a piece of them goes to the device.
+  static constexpr std::size_t job_piece = 128 * 1024;
   // The device the jobs go to.
   btrt::Printer& printer() { return printer_; }
 
  private:
   void put_screen(std::string_view text);
   void scroll();
+  // A full piece goes to the device.
+  void spill() {
+    if (job_.size() >= job_piece) hand_piece();
+  }
+  void hand_piece();
 
   btrt::Ui& ui_;
   btrt::Printer& printer_;
   bool printing_ = false;
   std::string job_;
-  std::vector<btrt::FormStart> forms_;  // of the job
+  std::vector<btrt::FormStart> forms_;  // of the job, not yet handed over
+  std::unique_ptr<btrt::JobStream> stream_;  // once a piece went to the device
+  std::size_t handed_ = 0;                   // bytes of the job it has
   int width_ = 80;
   int column_ = 0;  // characters on the current line
   int colour_;
