@@ -95,6 +95,25 @@ double round_at(double amount, int places) {
       return amount < 0 ? -result : result;
     }
   }
+  // A single well away from the half: its shortest text lies within half a
+  // step of the single, and the tolerance of the noisy rounding is smaller
+  // than the distance too, so every way below rounds it as its value does.
+  if (units < 1e12 && magnitude <= std::numeric_limits<float>::max() &&
+      static_cast<double>(static_cast<float>(magnitude)) == magnitude) {
+    const auto single = static_cast<float>(magnitude);
+    const double step =
+        (static_cast<double>(std::nextafter(single, std::numeric_limits<float>::infinity())) -
+         magnitude) *
+        scale;
+    const double floor_units = std::floor(units);
+    const double frac = units - floor_units;
+    if (std::fabs(frac - 0.5) > std::max(1e-3, step)) {
+      whole = frac > 0.5 ? floor_units + 1 : floor_units;
+      if (whole == 0) return 0;
+      const double result = whole / scale;
+      return amount < 0 ? -result : result;
+    }
+  }
   if (auto typed = round_typed_double(magnitude, places)) {
     whole = *typed;
   } else {

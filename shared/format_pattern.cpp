@@ -49,26 +49,48 @@ void put_number(std::string& out, const Item& f, double value) {
   const double shown = round_to(value, decimals);
   const bool negative = shown < 0;  // the rounding never yields -0
 
-  std::string digits = fixed_digits(std::fabs(shown), decimals);
-  std::string whole = digits.substr(0, digits.find('.'));
-  std::string fraction = f.decimals < 0 ? "" : "." + digits.substr(whole.size() + (decimals > 0));
-
-  std::string lead = std::string(negative ? "-" : "") + (f.dollar ? "$" : "");
-  if (f.grouping) whole = group_thousands(whole);
-  // A zero before the point is shown only where the field has room for it.
-  if (whole == "0" && f.decimals >= 0 &&
-      lead.size() + whole.size() + fraction.size() > static_cast<std::size_t>(f.width))
-    whole.clear();
-
-  std::string body = lead + whole + fraction;
-  const auto width = static_cast<std::size_t>(f.width);
-  if (body.size() > width) {
-    out += '%';
-    out += body;
-    return;
+  // Formed in place: a report line has many numbers, and each of them
+  // through texts of its own was most of a line's time.
+  std::string digits_text;
+  char buf[400];
+  std::string_view digits;
+  if (decimals <= 40) {
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(shown), std::chars_format::fixed,
+                             decimals);
+    digits = res.ec == std::errc() ? std::string_view(buf, static_cast<std::size_t>(res.ptr - buf))
+                                   : std::string_view("0");
+  } else {
+    digits_text = fixed_digits(std::fabs(shown), decimals);
+    digits = digits_text;
   }
-  out.append(width - body.size(), f.asterisks ? '*' : ' ');
-  out += body;
+  std::string_view whole = digits.substr(0, digits.find('.'));
+  const std::string_view fraction_digits =
+      f.decimals < 0 ? std::string_view() : digits.substr(whole.size() + (decimals > 0));
+  const std::size_t fraction_size = f.decimals < 0 ? 0 : 1 + fraction_digits.size();
+
+  std::string grouped;
+  if (f.grouping) {
+    grouped = group_thousands(whole);
+    whole = grouped;
+  }
+  const std::size_t lead_size = (negative ? 1 : 0) + (f.dollar ? 1 : 0);
+  const auto width = static_cast<std::size_t>(f.width);
+  // A zero before the point is shown only where the field has room for it.
+  if (whole == "0" && f.decimals >= 0 && lead_size + whole.size() + fraction_size > width)
+    whole = {};
+
+  const std::size_t body_size = lead_size + whole.size() + fraction_size;
+  if (body_size > width)
+    out += '%';
+  else
+    out.append(width - body_size, f.asterisks ? '*' : ' ');
+  if (negative) out += '-';
+  if (f.dollar) out += '$';
+  out += whole;
+  if (f.decimals >= 0) {
+    out += '.';
+    out += fraction_digits;
+  }
 }
 
 void put_field(std::string& out, const Item& f, const PatternValue& v, std::size_t value_number,

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -327,6 +329,42 @@ TEST(Money, RoundCentsTakesTheValueAsItPrints) {
                      {inf, 0.0, "infinity"},
                      {-inf, 0.0, "minus infinity"},
                  });
+}
+
+// A single is the amount its shortest text says: rounded to cents, that
+// text gives the cents, here worked out from the text's digits.
+TEST(Money, RoundCentsOfSinglesIsTheRoundingOfTheirText) {
+  std::mt19937 rng(1991);
+  std::uniform_real_distribution<float> amounts(0.0f, 16000.0f);  // a step under a tenth of a cent
+  int checked = 0;
+  for (int i = 0; i < 200000; ++i) {
+    float f = amounts(rng);
+    if (i % 4 == 1) f = static_cast<float>(std::round(f * 100) / 100.0);  // whole cents
+    if (i % 4 == 2) f = static_cast<float>(std::round(f * 1000) / 1000.0);  // and tenths
+    char text[64];
+    auto res = std::to_chars(text, text + sizeof text, f, std::chars_format::fixed);
+    const std::string t(text, res.ptr);
+    const auto point = t.find('.');
+    const std::string fraction = point == std::string::npos ? "" : t.substr(point + 1);
+    long long cents = std::stoll(t.substr(0, point)) * 100;
+    cents += fraction.size() > 0 ? (fraction[0] - '0') * 10 : 0;
+    cents += fraction.size() > 1 ? fraction[1] - '0' : 0;
+    const double rest = fraction.size() > 2 ? std::stod("0." + fraction.substr(2)) : 0;
+    // Close to the half the rounding leans up on purpose (sums of singles),
+    // and a large single's text can sit on the other side of the half than
+    // its value: both are left to the cases above.
+    const double units = static_cast<double>(f) * 100;
+    const double frac = units - std::floor(units);
+    if (std::fabs(rest - 0.5) <= 2e-3 || std::fabs(frac - 0.5) <= 2e-3 ||
+        (rest > 0.5) != (frac > 0.5))
+      continue;
+    if (rest > 0.5) ++cents;
+    SCOPED_TRACE(t);
+    ASSERT_EQ(round_cents(f), static_cast<double>(cents) / 100);
+    ASSERT_EQ(round_cents(-f), cents == 0 ? 0.0 : -static_cast<double>(cents) / 100);
+    ++checked;
+  }
+  EXPECT_GT(checked, 150000);
 }
 
 TEST(Money, RoundDollars) {
