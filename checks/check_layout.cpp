@@ -3,11 +3,11 @@
 // shows none, and the line count alone keeps the forms aligned.
 #include "checks/check_layout.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "btrt/util.h"
 #include "shared/format_pattern.h"
-#include "shared/line_builder.h"
 
 namespace bt::btck {
 namespace {
@@ -46,42 +46,85 @@ const FormatPattern& date_amount_pattern() {
 
 constexpr std::string_view column_heading =
     "           Rate   Hours     Total   *************** Deductions ***************";
+constexpr std::string_view ytd_banner =
+    "**************************** Year-to-Date Totals ****************************";
 constexpr std::string_view ytd_heading =
     "Payroll Ending Date: Earnings   Fed. Tax     FICA   St. Tax   L. Tax  SDI/UI";
 
-// A line of the forms: an empty entry leaves the line as it is, and the
-// line is cut at the printer's width.
-class Line {
+// The lines of a form, one after the other in one buffer. A line is built
+// by columns: an empty entry leaves the line as it is, an entry at a column
+// the line has passed goes on after one blank, and the finished line loses
+// its trailing blanks and is cut at the printer's width.
+class FormText {
  public:
-  Line& at(int col, std::string_view text) {
-    line_.at_if_any(col, text);
+  explicit FormText(std::string& out) : out_(out), start_(out.size()) {}
+
+  FormText& at(int col, std::string_view text) {
+    if (text.empty()) return *this;
+    to(col);
+    out_ += text;
     return *this;
   }
-  std::string done() const {
-    std::string s = line_.trimmed();
-    if (s.size() > printer_columns) s.resize(printer_columns);
-    return s;
+  // A pattern's text at a column.
+  template <typename... Args>
+  FormText& at(int col, const FormatPattern& pattern, const Args&... values) {
+    to(col);
+    pattern.append_to(out_, values...);
+    return *this;
   }
+  // Ends the line being built.
+  void done() {
+    std::size_t end = out_.size();
+    while (end > start_ && out_[end - 1] == ' ') --end;
+    out_.resize(std::min(end, start_ + printer_columns));
+    end_line();
+  }
+  // A line as it stands.
+  void line(std::string_view text) {
+    out_ += text;
+    end_line();
+  }
+  void empty_lines(int n) {
+    for (int i = 0; i < n; ++i) end_line();
+  }
+  int lines() const { return lines_; }
 
  private:
-  LineBuilder line_;
+  void to(int col) {
+    const std::size_t column = out_.size() - start_;
+    const auto before = static_cast<std::size_t>(std::max(col, 1) - 1);
+    if (column > before)
+      out_ += ' ';
+    else
+      out_.append(before - column, ' ');
+  }
+  void end_line() {
+    out_ += '\n';
+    start_ = out_.size();
+    ++lines_;
+  }
+
+  std::string& out_;
+  std::size_t start_;  // of the line being built
+  int lines_ = 0;
 };
 
-std::string line_at(int col, std::string_view text) {
-  return Line().at(col, text).done();
+// The lines of a buffer of line-ended lines.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    lines.emplace_back(text, at, end - at);
+    at = end + 1;
+  }
+  return lines;
 }
 
 // A conditional entry: written only for 0.01 or more (compared as the
 // stored single, so a stored 0.01 counts).
 bool shown(float amount) {
   return amount >= 0.01f;
-}
-
-std::string deduction(std::string_view name, double amount) {
-  return deduction_pattern()(std::string(name), amount);
-}
-std::string deduction_if(std::string_view name, float amount) {
-  return shown(amount) ? deduction(name, amount) : std::string();
 }
 
 double sum(float a, float b) {
@@ -117,106 +160,142 @@ std::string city_line(const EmployeeRecord& e) {
          " " + e.get(EmployeeRecord::zip_code);
 }
 
-std::vector<std::string> stub_body(const CheckInput& in, const SharedBlock& b) {
+namespace {
+
+// The earnings and deductions block, stub lines 5 to 19.
+void write_stub_body(const CheckInput& in, const SharedBlock& b, FormText& t) {
   const PayrollRecord& p = in.payroll;
   auto f = [&](SingleField field) { return p.get(field); };
-  std::vector<std::string> out;
-  out.reserve(15);
-  auto add = [&](std::string_view c1, std::string_view c35, std::string_view c57) {
-    out.push_back(Line().at(1, c1).at(35, c35).at(57, c57).done());
+  const FormatPattern& earnings = earnings_pattern();
+  const FormatPattern& deduction = deduction_pattern();
+  // A deduction at column 57 (or 35), always or only when shown.
+  auto deduction_at = [&](int col, std::string_view name, double amount) {
+    t.at(col, deduction, name, amount);
+  };
+  auto deduction_if = [&](int col, std::string_view name, float amount) {
+    if (shown(amount)) deduction_at(col, name, amount);
   };
 
-  out.emplace_back(column_heading);  // line 5
-  add(earnings_pattern()("Reg. Hrs.", f(P::regular_rate), f(P::regular_hours), f(P::regular_pay)),
-      deduction("Fed. Tax", f(P::federal_tax)), deduction(b.deduction_name1, f(P::deduction1)));
-  add(earnings_pattern()("OT Hours", f(P::overtime_rate), f(P::overtime_hours), f(P::overtime_pay)),
-      deduction("FICA", sum(f(P::social_security_withheld), f(P::medicare_withheld))),
-      deduction(b.deduction_name2, f(P::deduction2)));
-  add(shown(f(P::piece_pay))
-          ? earnings_pattern()("Pieces", f(P::piece_rate), f(P::pieces), f(P::piece_pay))
-          : std::string(),
-      deduction("State Tax", f(P::state_tax)), deduction(b.deduction_name3, f(P::deduction3)));
-  add("", deduction_if("Local Tax", f(P::local_tax)),
-      deduction(b.deduction_name4, f(P::deduction4)));  // line 9
-  add(salary_pattern()("Salary", f(P::salary), "Tips", f(P::tips)),
-      deduction_if("SDI", f(P::employee_sdi)), deduction_if(b.deduction_name5, f(P::deduction5)));
-  add(salary_pattern()(b.extra_pay_name1, f(P::other_earnings1), b.extra_pay_name2,
-                       f(P::other_earnings2)),
-      deduction_if("UI Tax", f(P::employee_ui)), deduction_if(b.deduction_name6, f(P::deduction6)));
-  add(shown(f(P::non_taxable_pay)) ? gross_pattern()("Non-taxable", f(P::non_taxable_pay))
-                                   : std::string(),
-      deduction_if("Adv. Wages", f(P::advance_wages)),
-      deduction_if("Cafeteria Plan", f(P::cafeteria_plan)));  // line 12
-  add(gross_pattern()("GROSS PAY", sum(f(P::gross_pay), f(P::non_taxable_pay))),
-      deduction_if("Adv. Tips", f(P::advance_tips)), deduction_if("401(K) Plan", f(P::k401_plan)));
-  out.push_back(Line()
-                    .at(37, shown(f(P::fringe_benefits)) || shown(f(P::meals_furnished))
-                                ? std::string(20, '_')
-                                : std::string())
-                    .at(57, deduction("TOT DEDUCT", sum(f(P::total_deductions), f(P::total_taxes))))
-                    .done());  // line 14
-  add("", deduction_if("Fringe Benefits", f(P::fringe_benefits)),
-      deduction_if("+ EI Credit", f(P::advance_eic)));
-  add("", deduction_if("Meals furnished", f(P::meals_furnished)),
-      deduction("NET PAY", sum(f(P::net_pay), f(P::non_taxable_pay))));  // line 16
-  out.push_back(std::string(28, '*') + " Year-to-Date Totals " + std::string(28, '*'));
-  out.emplace_back(ytd_heading);
+  t.line(column_heading);  // line 5
+  t.at(1, earnings, "Reg. Hrs.", f(P::regular_rate), f(P::regular_hours), f(P::regular_pay));
+  deduction_at(35, "Fed. Tax", f(P::federal_tax));
+  deduction_at(57, b.deduction_name1, f(P::deduction1));
+  t.done();
+  t.at(1, earnings, "OT Hours", f(P::overtime_rate), f(P::overtime_hours), f(P::overtime_pay));
+  deduction_at(35, "FICA", sum(f(P::social_security_withheld), f(P::medicare_withheld)));
+  deduction_at(57, b.deduction_name2, f(P::deduction2));
+  t.done();
+  if (shown(f(P::piece_pay)))
+    t.at(1, earnings, "Pieces", f(P::piece_rate), f(P::pieces), f(P::piece_pay));
+  deduction_at(35, "State Tax", f(P::state_tax));
+  deduction_at(57, b.deduction_name3, f(P::deduction3));
+  t.done();
+  deduction_if(35, "Local Tax", f(P::local_tax));
+  deduction_at(57, b.deduction_name4, f(P::deduction4));
+  t.done();  // line 9
+  t.at(1, salary_pattern(), "Salary", f(P::salary), "Tips", f(P::tips));
+  deduction_if(35, "SDI", f(P::employee_sdi));
+  deduction_if(57, b.deduction_name5, f(P::deduction5));
+  t.done();
+  t.at(1, salary_pattern(), b.extra_pay_name1, f(P::other_earnings1), b.extra_pay_name2,
+       f(P::other_earnings2));
+  deduction_if(35, "UI Tax", f(P::employee_ui));
+  deduction_if(57, b.deduction_name6, f(P::deduction6));
+  t.done();
+  if (shown(f(P::non_taxable_pay))) t.at(1, gross_pattern(), "Non-taxable", f(P::non_taxable_pay));
+  deduction_if(35, "Adv. Wages", f(P::advance_wages));
+  deduction_if(57, "Cafeteria Plan", f(P::cafeteria_plan));
+  t.done();  // line 12
+  t.at(1, gross_pattern(), "GROSS PAY", sum(f(P::gross_pay), f(P::non_taxable_pay)));
+  deduction_if(35, "Adv. Tips", f(P::advance_tips));
+  deduction_if(57, "401(K) Plan", f(P::k401_plan));
+  t.done();
+  if (shown(f(P::fringe_benefits)) || shown(f(P::meals_furnished)))
+    t.at(37, std::string_view("____________________"));
+  deduction_at(57, "TOT DEDUCT", sum(f(P::total_deductions), f(P::total_taxes)));
+  t.done();  // line 14
+  deduction_if(35, "Fringe Benefits", f(P::fringe_benefits));
+  deduction_if(57, "+ EI Credit", f(P::advance_eic));
+  t.done();
+  deduction_if(35, "Meals furnished", f(P::meals_furnished));
+  deduction_at(57, "NET PAY", sum(f(P::net_pay), f(P::non_taxable_pay)));
+  t.done();  // line 16
+  t.line(ytd_banner);
+  t.line(ytd_heading);
   const std::string& ending =
       btrt::trim_right(in.period_ending_date).empty() ? in.payroll_date : in.period_ending_date;
   const YearToDate& y = in.ytd;
-  out.push_back(Line()
-                    .at(1, btrt::date_text(ending))
-                    .at(19, ytd_pattern()(y.earnings, y.federal_tax, y.fica, y.state_tax,
-                                          y.local_tax, y.sdi_ui))
-                    .done());  // line 19
-  return out;
+  t.at(1, btrt::date_text(ending))
+      .at(19, ytd_pattern(), y.earnings, y.federal_tax, y.fica, y.state_tax, y.local_tax, y.sdi_ui)
+      .done();  // line 19
+}
+
+}  // namespace
+
+std::vector<std::string> stub_body(const CheckInput& in, const SharedBlock& b) {
+  std::string text;
+  FormText t(text);
+  write_stub_body(in, b, t);
+  return lines_of(text);
+}
+
+int write_plain_paper_stub(const CheckInput& in, const SharedBlock& b, std::string& out) {
+  FormText t(out);
+  t.empty_lines(1);
+  t.at(1, "Business Name:").at(35, "Employee Name:").at(68, "SS Number:").done();
+  // Each text keeps to its column, so that a long name cannot push the
+  // next one along.
+  t.at(1, std::string_view(b.company_name).substr(0, 33))
+      .at(35, std::string_view(in.full_name).substr(0, 32))
+      .at(68, in.employee.get(EmployeeRecord::social_security_number))
+      .done();
+  if (number_printed(in))
+    t.line("Check Number: " + btrt::trim_right(print_form(in.check_number)));
+  else
+    t.empty_lines(1);
+  write_stub_body(in, b, t);
+  t.empty_lines(plain_stub_lines - t.lines());
+  return t.lines();
 }
 
 std::vector<std::string> plain_paper_stub(const CheckInput& in, const SharedBlock& b) {
-  std::vector<std::string> out;
-  out.reserve(plain_stub_lines);
-  out.emplace_back();
-  out.push_back(
-      Line().at(1, "Business Name:").at(35, "Employee Name:").at(68, "SS Number:").done());
-  // Each text keeps to its column, so that a long name cannot push the
-  // next one along.
-  out.push_back(Line()
-                    .at(1, b.company_name.substr(0, 33))
-                    .at(35, in.full_name.substr(0, 32))
-                    .at(68, in.employee.get(EmployeeRecord::social_security_number))
-                    .done());
-  out.push_back(number_printed(in)
-                    ? "Check Number: " + btrt::trim_right(print_form(in.check_number))
-                    : std::string());
-  for (auto& line : stub_body(in, b)) out.push_back(std::move(line));
-  out.resize(plain_stub_lines);
-  return out;
+  std::string text;
+  write_plain_paper_stub(in, b, text);
+  return lines_of(text);
 }
 
-std::vector<std::string> check_form(const CheckInput& in, const SharedBlock& b) {
-  std::vector<std::string> out(check_part_lines);
-  if (number_printed(in)) out[4] = line_at(72, print_form(in.check_number));
-  out[7] = line_at(6, in.amount_words);
+int write_check_form(const CheckInput& in, const SharedBlock& b, std::string& out) {
+  FormText t(out);
+  t.empty_lines(4);
+  if (number_printed(in)) t.at(72, print_form(in.check_number));
+  t.done();  // line 5
+  t.empty_lines(2);
+  t.at(6, in.amount_words).done();
+  t.empty_lines(1);
   // The date ends in column 59; the amount follows three blanks later.
   const std::string date = btrt::date_text(in.payroll_date);
   const auto lead = date.size() < 59 ? 59 - date.size() : 0;
-  out[9] =
-      Line()
-          .at(1, std::string(lead, ' ') + date_amount_pattern()(date, check_amount(in.payroll)))
-          .done();
-  out[11] = line_at(10, in.full_name);
-  out[12] = line_at(10, in.employee.get(EmployeeRecord::street_address));
-  out[13] = line_at(10, in.city_line);
+  t.at(static_cast<int>(lead) + 1, date_amount_pattern(), date, check_amount(in.payroll)).done();
+  t.empty_lines(1);
+  t.at(10, in.full_name).done();
+  t.at(10, in.employee.get(EmployeeRecord::street_address)).done();
+  t.at(10, in.city_line).done();
+  t.empty_lines(check_part_lines - t.lines());
 
-  std::vector<std::string> stub(check_stub_lines);
-  stub[2] = Line()
-                .at(1, "Employee Name:  " + in.full_name.substr(0, 32))
-                .at(50, in.employee.get(EmployeeRecord::social_security_number))
-                .done();
-  auto body = stub_body(in, b);
-  for (std::size_t i = 0; i < body.size(); ++i) stub[4 + i] = std::move(body[i]);
-  out.insert(out.end(), stub.begin(), stub.end());
-  return out;
+  t.empty_lines(2);
+  t.at(1, "Employee Name:  " + in.full_name.substr(0, 32))
+      .at(50, in.employee.get(EmployeeRecord::social_security_number))
+      .done();
+  t.empty_lines(1);
+  write_stub_body(in, b, t);
+  t.empty_lines(check_form_lines - t.lines());
+  return t.lines();
+}
+
+std::vector<std::string> check_form(const CheckInput& in, const SharedBlock& b) {
+  std::string text;
+  write_check_form(in, b, text);
+  return lines_of(text);
 }
 
 }  // namespace bt::btck

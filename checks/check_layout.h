@@ -59,4 +59,9 @@ std::vector<std::string> stub_body(const CheckInput& in, const SharedBlock& bloc
 std::vector<std::string> plain_paper_stub(const CheckInput& in, const SharedBlock& block);
 std::vector<std::string> check_form(const CheckInput& in, const SharedBlock& block);
 
+// The same lines added to the end of out, each ended by a line end, for a
+// run that forms thousands of them; answer the number of lines.
+int write_plain_paper_stub(const CheckInput& in, const SharedBlock& block, std::string& out);
+int write_check_form(const CheckInput& in, const SharedBlock& block, std::string& out);
+
 }  // namespace bt::btck

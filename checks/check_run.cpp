@@ -267,10 +267,15 @@ class Run {
                     s_.payroll_date,
                     s_.period_ending_date,
                     ytd_[static_cast<std::size_t>(e)]};
-      const auto lines =
-          format_ == PrintFormat::plain_paper ? plain_paper_stub(in, b_) : check_form(in, b_);
-      channel_.form_starts(static_cast<int>(lines.size()));  // one check to a sheet
-      for (const auto& line : lines) channel_.line(line);
+      form_.clear();
+      const int lines = format_ == PrintFormat::plain_paper ? write_plain_paper_stub(in, b_, form_)
+                                                            : write_check_form(in, b_, form_);
+      channel_.form_starts(lines);  // one check to a sheet
+      for (std::size_t at = 0; at < form_.size();) {
+        const std::size_t end = form_.find('\n', at);
+        channel_.line(std::string_view(form_).substr(at, end - at));
+        at = end + 1;
+      }
       count(next);
       b_.last_check_number = next;
       next = next + 1;
@@ -434,6 +439,7 @@ class Run {
   std::int64_t employees_first_ = 0;
   static constexpr std::size_t mark_piece_records = 512;
   std::vector<PayrollRecord> marks_;
+  std::string form_;  // the lines of one check
   std::int64_t marks_first_ = 0;
   CheckRunJournal journal_;
   bool journal_written_ = false;

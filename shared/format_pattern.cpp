@@ -209,10 +209,16 @@ FormatPattern::FormatPattern(std::string_view pattern) : text_(pattern) {
 
 std::string FormatPattern::operator()(std::span<const PatternValue> values) const {
   std::string out;
+  append_to(out, values);
+  return out;
+}
+
+void FormatPattern::append_to(std::string& out, std::span<const PatternValue> values) const {
   if (field_count_ == 0) {
     if (!values.empty())
       throw std::invalid_argument("format pattern \"" + text_ + "\" has no field for its values");
-    return text_;
+    out += text_;
+    return;
   }
   std::size_t next = 0;
   for (;;) {
@@ -221,11 +227,11 @@ std::string FormatPattern::operator()(std::span<const PatternValue> values) cons
         out += item.literal;
         continue;
       }
-      if (next == values.size()) return out;
+      if (next == values.size()) return;
       put_field(out, item, values[next], next + 1, text_);
       ++next;
     }
-    if (next == values.size()) return out;
+    if (next == values.size()) return;
   }
 }
 

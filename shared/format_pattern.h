@@ -62,6 +62,16 @@ class FormatPattern {
     return (*this)(std::span<const PatternValue>(values));
   }
 
+  // The same line added to the end of out, for a caller that forms many
+  // lines in one buffer.
+  void append_to(std::string& out, std::span<const PatternValue> values) const;
+  template <typename... Args>
+  requires(std::constructible_from<PatternValue, const Args&>&&...) void append_to(
+      std::string& out, const Args&... args) const {
+    const std::array<PatternValue, sizeof...(Args)> values{PatternValue(args)...};
+    append_to(out, std::span<const PatternValue>(values));
+  }
+
   const std::string& text() const { return text_; }
   std::size_t field_count() const { return field_count_; }
 
