@@ -5,6 +5,7 @@
 #include <string>
 
 #include "btrt/keys.h"
+#include "btrt/row_message.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
 
@@ -143,37 +144,12 @@ class Field {
   bool fresh_ = true;
 };
 
-// "Invalid Date." goes over whatever row 24 held; the cells come back once
-// the field has been edited again.
-class RowMessage {
- public:
-  RowMessage(Ui& ui, int row) : ui_(ui), row_(row) {}
-  void show(std::string_view text, int col, int colour) {
-    if (!shown_)
-      for (int c = 1; c <= screen_cols; ++c) saved_[c - 1] = ui_.term.at(row_, c);
-    shown_ = true;
-    col = std::clamp(col, 1, screen_cols - static_cast<int>(text.size()) + 1);
-    text_at(ui_, text, row_, col, colour);
-  }
-  void restore() {
-    if (!shown_) return;
-    for (int c = 1; c <= screen_cols; ++c)
-      ui_.term.put(row_, c, saved_[c - 1].ch, saved_[c - 1].attr);
-    shown_ = false;
-  }
-
- private:
-  Ui& ui_;
-  int row_;
-  bool shown_ = false;
-  std::array<Cell, screen_cols> saved_{};
-};
-
 }  // namespace
 
 int field_editor(Ui& ui, std::string& value, int row, int col, int width, int mode) {
   width = std::clamp(width, 1, std::max(1, screen_cols - col + 1));
   Field field(ui, row, col, width, value);
+  // "Invalid Date." goes over whatever row 24 held.
   RowMessage message(ui, screen_rows - 1);
   int code = 0;
   std::string result;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "btrt/keys.h"
+#include "btrt/row_message.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
 #include "quarterly/form941.h"
@@ -243,16 +244,24 @@ class ListingPage : public Report {
   bool on_screen_ = false;
 };
 
+// Below the employer box, above the key-help line.
+constexpr int message_row = 24;
+
 constexpr std::string_view input_help =
     " Cursor:<Up><Dn>                  <ENTER> Continues                   <Esc>ape ";
 
-// The quarter and the state; false when the user left with Esc.
+constexpr std::string_view bad_quarter = "Invalid Quarter (1 - 4).";
+constexpr std::string_view bad_state = "Invalid State Code.";
+
+// The quarter and the state; false when the user left with Esc. A refused
+// value is edited again with its reason on row 24, which the next key clears.
 bool ask_quarter_and_state(Context& ctx, int& quarter, std::string& state) {
   auto& ui = ctx.ui;
   const auto& b = ctx.block;
   const auto& c = b.colours;
   std::string q = std::to_string(default_quarter(b.today_date));
   state = b.company_state;
+  std::string_view refused;
   for (;;) {
     ui.cls();
     btrt::screen_title(ui, c.text_colour, b.version, "F.5.0");
@@ -269,20 +278,30 @@ bool ask_quarter_and_state(Context& ctx, int& quarter, std::string& state) {
     btrt::text_at(ui, employer, 22, col, c.message_colour);
     btrt::key_help_line(ui, input_help);
     btrt::text_at(ui, state, 11, 34, c.text_colour);
+    btrt::RowMessage reason(ui, message_row);
+    if (!refused.empty()) reason.show(refused, 34, c.alert_colour);
     int field = 1;
     for (;;) {
       if (field == 1) {
         const int k = btrt::field_editor(ui, q, 9, 34, 1, btrt::field_mode::text);
+        reason.restore();
         if (k == 27) return false;
         const double v = btrt::text_value(q);
         if (k == 13) break;
-        if (v < 1 || v > 4) continue;
+        if (v < 1 || v > 4) {
+          reason.show(bad_quarter, 34, c.alert_colour);
+          continue;
+        }
         field = 2;
       } else {
         const int k = btrt::field_editor(ui, state, 11, 34, 2, btrt::field_mode::text);
+        reason.restore();
         if (k == 27) return false;
         const std::string checked = btrt::state_code_check(state);
-        if (checked == "ER") continue;
+        if (checked == "ER") {
+          reason.show(bad_state, 34, c.alert_colour);
+          continue;
+        }
         state = checked;
         if (k == 13) break;
         field = 1;
@@ -294,6 +313,7 @@ bool ask_quarter_and_state(Context& ctx, int& quarter, std::string& state) {
       state = btrt::state_code_check(state);
       return true;
     }
+    refused = v >= 1 && v <= 4 ? bad_state : bad_quarter;
   }
 }
 

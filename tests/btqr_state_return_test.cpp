@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <random>
 
 #include "chores_test_util.h"
@@ -284,8 +285,9 @@ TEST(StateReturnPages, AFullLastPageIsTheLastPage) {
     EXPECT_EQ(job.find("\f\f"), std::string::npos);
     // The last page holds rows.
     const std::size_t last = job.rfind('\f', job.rfind('\f') - 1);
-    if (c.rows > 0 && std::string_view(c.state) == "OH")
+    if (c.rows > 0 && std::string_view(c.state) == "OH") {
       EXPECT_NE(job.find("Employee", last), std::string::npos);
+    }
   }
 }
 
@@ -302,6 +304,31 @@ TEST(StateReturnPages, ScreenWalkAndEscInTheListing) {
   // Esc at the return's key line goes back to the menu.
   test::DemoPayDays back("{Enter}{Esc}");
   EXPECT_EQ(run_state_return(back.ctx), StateReturnEnd::to_reports);
+}
+
+TEST(StateReturnPages, RefusedQuarterOrStateSaysWhy) {
+  struct Case {
+    const char* keys;
+    const char* reason;
+    const char* quarter;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"5{Down}2{Enter}{Esc}", "Invalid Quarter (1 - 4).", "2"},
+           {"5{Enter}3{Enter}{Esc}", "Invalid Quarter (1 - 4).", "3"},
+           {"{Down}ZZ{Enter}NY{Enter}{Esc}", "Invalid State Code.", "1"},
+       }) {
+    SCOPED_TRACE(c.keys);
+    test::DemoPayDays h(c.keys);
+    EXPECT_EQ(run_state_return(h.ctx), StateReturnEnd::to_reports);
+    EXPECT_EQ(h.block.return_quarter, c.quarter);
+    EXPECT_EQ(h.block.return_state, "NY");
+    const auto refused = std::find_if(h.term.seen.begin(), h.term.seen.end(),
+                                      [&](const std::string& s) { return s.find(c.reason) != s.npos; });
+    ASSERT_NE(refused, h.term.seen.end());
+    EXPECT_NE(refused->find("Quarterly Returns"), std::string::npos);
+    // Gone once the value is typed again.
+    EXPECT_EQ(h.term.seen.back().find(c.reason), std::string::npos);
+  }
 }
 
 }  // namespace
