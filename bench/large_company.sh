@@ -15,6 +15,8 @@
 #   - fresh processes as the user runs them: pay check, a check run of
 #     32,767 pay stubs, export-payroll and import-employees, each against
 #     the floor of reading and writing the same bytes, in the same run,
+#   - the peak memory of every program and chore as the user runs it, on
+#     all three companies,
 # with medians and spreads, the ratios to the plain read, and peak memory on
 # the large company and on two smaller ones (fewer paychecks, fewer
 # employees). The generated data is deleted at the end, also on Ctrl-C.
@@ -67,12 +69,6 @@ echo "== pay check, the real program (exit status 0 = no findings)"
 for _ in $(seq "$reps"); do
   s=$(date +%s.%N); "$bin/pay" check "$large" >/dev/null; echo "$(date +%s.%N) - $s" | bc
 done | stats; echo
-
-echo "== peak memory of pay check (maximum resident set size)"
-for d in large few_paychecks few_employees; do
-  kb=$(/usr/bin/time -v "$bin/pay" check "$work/$d" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}')
-  echo "$d: $kb KB"
-done
 
 # Fresh processes, as the user runs them: each against the floor of the
 # same bytes in the same run (cat of the files it reads, cp of what it
@@ -129,20 +125,8 @@ echo "== BTCP year-to-date pass (its own file of the same size)"
 echo "== BTCK check run and BTMG address list to the file printer"
 BT_LARGE_COMPANY="$large" "$bin/btck_pass_bench" "${common[@]}" --benchmark_out="$work/btck.json"
 
-echo "== peak memory of the check run alone, by company size"
-for d in large few_paychecks few_employees; do
-  echo "$d: $(BT_LARGE_COMPANY="$work/$d" "$bin/btck_pass_bench" --benchmark_repetitions=1 \
-    --benchmark_filter=CheckRun 2>&1 | grep 'peak memory')"
-done
-
 echo "== Form 941: both passes for the fourth quarter"
 BT_LARGE_COMPANY="$large" "$bin/form941_bench" "${common[@]}" --benchmark_out="$work/form941.json"
-
-echo "== peak memory of the Form 941 passes alone, by company size"
-for d in large few_paychecks few_employees; do
-  echo "$d: $(BT_LARGE_COMPANY="$work/$d" "$bin/form941_bench" --benchmark_repetitions=1 \
-    --benchmark_filter=BothPasses 2>&1 | grep 'peak memory')"
-done
 
 # Form 940 and the state return for the fourth quarter: in process against
 # the plain read, then as pay report prints them (text to standard output)
@@ -205,4 +189,92 @@ for name, a in agg.items():
     print(f"{name:44s} {a['median']:9.2f} ms  stddev {a['stddev']:.3f} ms")
 hand, trivial = agg["BM_HandOverToFirstScreen"]["median"], agg["BM_TrivialProgramStart"]["median"]
 print(f"hand-over minus trivial start: {hand - trivial:.2f} ms")
+PY
+
+# Peak memory of every program and chore as the user runs it, each a fresh
+# process, on the three companies: 32,767 x 52 against 32,767 x 4 shows
+# whether it grows with the paychecks, against 2,048 x 52 whether it grows
+# with the employees. The maximum resident set size comes from the kernel's
+# account of the finished child (wait4), in KB. The check run and the
+# imports change the companies, so they come last and the table is made
+# after every timing above.
+echo "== peak memory (maximum resident set size, KB) by company"
+# The count keeps the high-water mark of the process before its exec, so the
+# starter is a small C program (about 1 MB) rather than a shell or Python.
+cat > "$work/peak.c" <<'C'
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(argv[1], argv + 1);
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage u;
+  if (pid < 0 || wait4(pid, &status, 0, &u) < 0) return 1;
+  printf("%ld\n", u.ru_maxrss);
+  return 0;
+}
+C
+cc -O2 -o "$work/peak" "$work/peak.c"
+peak_kb() { "$work/peak" "$@"; }
+companies=(large few_paychecks few_employees)
+memory_rows=()
+memory() {  # label command... (DIR stands for the company directory)
+  local label=$1; shift
+  local row="$label"
+  for c in "${companies[@]}"; do
+    local -a cmd=()
+    for a in "$@"; do cmd+=("${a//DIR/$work/$c}"); done
+    row+="|$(peak_kb "${cmd[@]}")"
+  done
+  memory_rows+=("$row")
+}
+out="$work/memory.out"
+memory "pay check" "$bin/pay" check DIR
+memory "BTCP year-to-date pass (ytd_pass_bench --pass)" "$bin/ytd_pass_bench" --pass DIR
+for kind in address birthday education former-employees hire-date raise telephone; do
+  memory "pay report $kind" "$bin/pay" report "$kind" DIR --date 12-31-1991 --out "$out"
+done
+for kind in period-totals w2 w3 detail employees register work-record 940 941; do
+  memory "pay report $kind" "$bin/pay" report "$kind" DIR --out "$out"
+done
+memory "pay report summary --kind tax" "$bin/pay" report summary DIR --year --kind tax --out "$out"
+memory "pay report summary --kind consolidated" \
+  "$bin/pay" report summary DIR --year --kind consolidated --out "$out"
+memory "pay report state --quarter 4" "$bin/pay" report state DIR --quarter 4 --out "$out"
+memory "pay export-employees" "$bin/pay" export-employees DIR "$out"
+memory "pay export-payroll" "$bin/pay" export-payroll DIR "$out"
+memory "pay export-deposits" "$bin/pay" export-deposits DIR "$out"
+for c in "${companies[@]}"; do
+  "$bin/pay" export-employees "$work/$c" "$work/$c.employees.csv" >/dev/null
+  "$bin/pay" export-deposits "$work/$c" "$work/$c.deposits.csv" >/dev/null
+done
+memory "pay import-employees (its own export)" "$bin/pay" import-employees DIR DIR.employees.csv
+memory "pay import-deposits (its own export)" "$bin/pay" import-deposits DIR DIR.deposits.csv
+memory "BTCK check run of 01-04-1991 (btck_pass_bench --check-run)" \
+  "$bin/btck_pass_bench" --check-run DIR 01-04-1991
+rm -f "$out"
+python3 - "${memory_rows[@]}" <<'PY'
+import sys
+# A program grows with something when it takes more than a megabyte and a
+# tenth more for it.
+def grows(more, less):
+    return more - less > max(1024, less / 10)
+print(f"{'':58s} {'32767x52':>9s} {'32767x4':>9s} {'2048x52':>9s}  grows with")
+for row in sys.argv[1:]:
+    label, *kb = row.split("|")
+    large, few_paychecks, few_employees = (int(k) for k in kb)
+    what = [w for w, g in (("paychecks", grows(large, few_paychecks)),
+                           ("employees", grows(large, few_employees))) if g]
+    print(f"{label:58s} {large:9d} {few_paychecks:9d} {few_employees:9d}  "
+          f"{' and '.join(what) or '-'}")
 PY
