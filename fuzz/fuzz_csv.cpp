@@ -1,9 +1,13 @@
 // Fuzz target: the CSV reader and the import checks behind it. The first
 // byte picks what reads the text: the plain reader, or the employee or
 // deposit import. A text is either refused with the reader's own error or
-// read; rows written back with csv_line must read as the same cells, and an
-// accepted import holds only distinct record numbers in range and finite
-// amounts.
+// read; the reader gives the rows, lines and errors libcsv gives, however
+// the text is cut into pieces; rows written back with csv_line must read as
+// the same cells, and an accepted import holds only distinct record numbers
+// in range and finite amounts.
+#include <csv.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -24,13 +28,72 @@ void require(bool ok) {
   if (!ok) std::abort();
 }
 
-void plain(std::string_view text) {
+// The rows as libcsv reads them, fed a line at a time: a row begins on the
+// first line fed while no row is open. Answers the error's message, if any.
+struct Reference {
+  std::vector<bt::pay::CsvRow> rows;
+  bt::pay::CsvRow current;
+  std::size_t line = 0, row_start = 0;
+  bool idle = true;
+};
+
+std::string reference_parse(std::string_view text, std::vector<bt::pay::CsvRow>& rows) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  csv_parser p{};
+  require(csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) == 0);
+  Reference r;
+  auto on_field = [](void* s, std::size_t len, void* data) {
+    static_cast<Reference*>(data)->current.cells.emplace_back(static_cast<const char*>(s), len);
+  };
+  auto on_row = [](int, void* data) {
+    auto* r = static_cast<Reference*>(data);
+    r->current.line = r->row_start;
+    if (std::any_of(r->current.cells.begin(), r->current.cells.end(),
+                    [](const std::string& c) { return !c.empty(); }))
+      r->rows.push_back(std::move(r->current));
+    r->current = bt::pay::CsvRow{};
+    r->row_start = r->line;
+    r->idle = true;
+  };
+  std::string error;
+  std::size_t at = 0;
+  while (at < text.size() && error.empty()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    const std::string_view piece = text.substr(at, end - at);
+    ++r.line;
+    if (r.idle) {
+      r.row_start = r.line;
+      if (piece.find_first_not_of(" \t\r\n") != std::string_view::npos) r.idle = false;
+    }
+    if (csv_parse(&p, piece.data(), piece.size(), on_field, on_row, &r) != piece.size())
+      error = "line " + std::to_string(r.line) + ": a quote inside a value";
+    at = end;
+  }
+  if (error.empty() && csv_fini(&p, on_field, on_row, &r) != 0)
+    error = "line " + std::to_string(r.row_start) + ": a quoted value is not closed";
+  csv_free(&p);
+  rows = std::move(r.rows);
+  return error;
+}
+
+void plain(std::string_view text, std::size_t piece) {
+  std::vector<bt::pay::CsvRow> expected;
+  const std::string error = reference_parse(text, expected);
   std::vector<bt::pay::CsvRow> rows;
   try {
-    rows = bt::pay::parse_csv(text);
-  } catch (const bt::pay::CsvError&) {
+    bt::pay::CsvReader reader([&](const bt::pay::CsvRowView& row) {
+      rows.push_back({row.line, std::vector<std::string>(row.cells.begin(), row.cells.end())});
+    });
+    for (std::size_t at = 0; at < text.size(); at += piece) reader.feed(text.substr(at, piece));
+    reader.finish();
+  } catch (const bt::pay::CsvError& e) {
+    require(!error.empty() && std::string_view(e.what()).starts_with(error));
     return;
   }
+  require(error.empty() && rows.size() == expected.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    require(rows[i].line == expected[i].line && rows[i].cells == expected[i].cells);
   std::size_t last_line = 1;
   std::string again;
   for (const auto& r : rows) {
@@ -77,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (pick % 3) {
     case 0:
-      plain(text);
+      plain(text, pick / 3 == 0 ? text.size() + 1 : pick / 3);
       break;
     case 1:
       import(text, true, static_cast<std::uint8_t>(pick / 3));

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "btrt/file.h"
@@ -56,6 +57,21 @@ std::string read_input(const std::string& path) {
   if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
   auto bytes = btrt::read_whole_file(path);
   return std::string(bytes.begin(), bytes.end());
+}
+
+// An import's CSV a piece at a time, so that a large file is never held whole.
+CsvSource input_source(const std::string& path) {
+  if (path == "-")
+    return [](char* buf, std::size_t size) {
+      std::cin.read(buf, static_cast<std::streamsize>(size));
+      return static_cast<std::size_t>(std::cin.gcount());
+    };
+  auto file = std::make_shared<btrt::File>(btrt::File::open(path, btrt::File::Mode::read_only));
+  return [file, at = std::uint64_t{0}](char* buf, std::size_t size) mutable {
+    const std::size_t n = file->read_at(at, std::span(reinterpret_cast<std::uint8_t*>(buf), size));
+    at += n;
+    return n;
+  };
 }
 
 std::string source_name(const std::string& path) {
@@ -106,12 +122,13 @@ CompanyLock hold_company(const CompanyFiles& files, std::ostream& err, bool chec
 int import_command(const Choices& c, bool deposits, std::ostream& out, std::ostream& err) {
   return guarded(err, [&] {
     const CompanyFiles files = company_files(c.dir);
-    const std::string text = read_input(c.file);
+    const std::string text = deposits ? read_input(c.file) : std::string();
+    const CsvSource csv = deposits ? CsvSource() : input_source(c.file);
     // No run of the package may write the file while it is replaced.
     CompanyLock lock = hold_company(files, err);
     const ImportMode mode = c.replace ? ImportMode::replace : ImportMode::update;
     ImportSummary s = deposits ? import_deposits(files, text, source_name(c.file), mode)
-                               : import_employees(files, text, source_name(c.file), mode);
+                               : import_employees(files, csv, source_name(c.file), mode);
     const std::string& target = deposits ? files.deposit : files.employee;
     out << target << ": " << records(s.updated + s.added, "row", "rows") << " imported ("
         << s.updated << " updated, " << s.added << " new); the file holds "
@@ -333,7 +350,8 @@ int run_command_line(int argc, const char* const* argv, const RunMenu& run_menu,
                    "which summary: pay, hours, deduction, tax, misc or consolidated")
       ->type_name("KIND")
       ->check(CLI::IsMember({"pay", "hours", "deduction", "tax", "misc", "consolidated"}));
-  report_cmd->add_option("--state", c.report.state, "the state of the return (default: the company's)")
+  report_cmd
+      ->add_option("--state", c.report.state, "the state of the return (default: the company's)")
       ->type_name("XX");
   report_cmd->add_option("--out", c.report.out, "the output file (default: standard output)")
       ->type_name("FILE");

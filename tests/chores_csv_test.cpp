@@ -29,6 +29,48 @@ TEST(ChoresCsv, RowsKnowTheLineTheyStartOn) {
   EXPECT_EQ(rows[3].cells, (std::vector<std::string>{"say \"hi\"", "last"}));
 }
 
+// A row can be cut anywhere between the pieces a file is read in: inside a
+// quoted value, between a carriage return and its line feed, inside the
+// byte order mark. Every cut gives the rows of the whole text, and the
+// lines that take the quick way (no quotes) read as the others do.
+TEST(ChoresCsv, PiecesCutAnywhereGiveTheSameRows) {
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "a, b ,\tc\t\r\n"
+      "   \t\n"
+      ",,\n"
+      "\"q,1\",\"two\r\nlines\"  ,x\n"
+      "p\rq,r\n"
+      "\"say \"\"hi\"\"\", last\n"
+      " lone ";
+  const std::vector<CsvRow> whole = parse_csv(text);
+  ASSERT_EQ(whole.size(), 6u);
+  EXPECT_EQ(whole[0].cells, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(whole[1].line, 4u);
+  EXPECT_EQ(whole[1].cells, (std::vector<std::string>{"q,1", "two\r\nlines", "x"}));
+  // A carriage return alone ends a row inside its line.
+  EXPECT_EQ(whole[2].line, 6u);
+  EXPECT_EQ(whole[2].cells, (std::vector<std::string>{"p"}));
+  EXPECT_EQ(whole[3].line, 6u);
+  EXPECT_EQ(whole[3].cells, (std::vector<std::string>{"q", "r"}));
+  EXPECT_EQ(whole[5].line, 8u);
+  EXPECT_EQ(whole[5].cells, (std::vector<std::string>{"lone"}));
+  for (std::size_t size = 1; size < text.size(); ++size) {
+    std::vector<CsvRow> rows;
+    CsvReader reader([&](const CsvRowView& row) {
+      rows.push_back({row.line, std::vector<std::string>(row.cells.begin(), row.cells.end())});
+    });
+    for (std::size_t at = 0; at < text.size(); at += size)
+      reader.feed(std::string_view(text).substr(at, size));
+    reader.finish();
+    ASSERT_EQ(rows.size(), whole.size()) << size;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].line, whole[i].line) << size << " " << i;
+      EXPECT_EQ(rows[i].cells, whole[i].cells) << size << " " << i;
+    }
+  }
+}
+
 TEST(ChoresCsv, BrokenQuotesNameTheirLine) {
   struct Case {
     const char* text;
@@ -38,6 +80,8 @@ TEST(ChoresCsv, BrokenQuotesNameTheirLine) {
       {"a,b\n1,2\n\"open,3\n4,5\n", "line 3: a quoted value is not closed"},
       {"a,b\n1,x\"y\n", "line 2: a quote inside a value that does not begin with one"},
       {"a,b\n\"1\"x,2\n", "line 2: a quote inside a value"},
+      {"a,b\n\"1\" \"x,2\n", "line 2: a quote inside a value"},
+      {"a,b\r\n1,2\r\n\"x\ny,\"\"\n", "line 3: a quoted value is not closed"},
   };
   for (const auto& c : cases) {
     try {

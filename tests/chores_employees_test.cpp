@@ -3,9 +3,13 @@
 // trip to the identical file, and --replace against the default update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <filesystem>
 
 #include "chores_test_util.h"
+#include "pay/chores/csv.h"
 #include "pay/chores/employees.h"
 #include "pay/chores/stored_text.h"
 #include "shared/employee_record.h"
@@ -190,6 +194,60 @@ TEST_F(EmployeesTest, EveryFieldChecksItsValues) {
     EXPECT_NE(msg.find(std::string("line 2, column ") + c.column + ": "), std::string::npos)
         << c.column << ": " << msg;
     EXPECT_NE(msg.find(c.why), std::string::npos) << c.column << "=" << c.value << ": " << msg;
+  }
+}
+
+// Amounts read exactly as from_chars reads them, the plain decimals of the
+// quick way and the rest alike, bit for bit.
+TEST_F(EmployeesTest, AmountsReadAsTheNumberTheyWrite) {
+  const Column& rate = *find_column(employee_columns(), "regular_rate");
+  for (const char* text : {"0", "12.50", "+5", "0.1", "0.7", "9999999.4", "9999999", "9999998.5",
+                           "1234.567", "0.0000001", "00000012.50", "0000000000001", "3.4028235",
+                           "1e3", "12.", ".5", "1.00000005", "8388608.5", "  7.25\t"}) {
+    Checked c = check_cell(rate, text);
+    ASSERT_TRUE(c.ok()) << text << ": " << c.why;
+    const std::string_view s =
+        std::string_view(text).substr(0, std::string_view(text).find_last_not_of(" \t") + 1);
+    const std::string_view t = s.substr(s.find_first_not_of(" \t"));
+    const std::string_view digits = t.front() == '+' ? t.substr(1) : t;
+    float expected = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), expected);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(c.value)),
+              std::bit_cast<std::uint32_t>(expected))
+        << text;
+  }
+  for (const char* text : {"-1", "1.2.3", "12,5", "+-1", "- 1", "0x10", "1 2"})
+    EXPECT_FALSE(check_cell(rate, text).ok()) << text;
+}
+
+// A file read in pieces of a few bytes, rows cut anywhere, imports as the
+// whole text does.
+TEST_F(EmployeesTest, AnImportReadInSmallPiecesWritesTheSameFile) {
+  make_demo();
+  mark_maintenance_bytes();
+  const auto original = bt::test::bytes_of(files.employee);
+  // And a new employee whose address holds a comma, a quote and a line break.
+  std::vector<std::string> row(employee_columns().size());
+  row[1] = "Newman";
+  row[5] = "1 \"Main\" St, Apt 2";
+  row[20] = "26";
+  row[24] = "1";
+  const std::string csv = exported(export_employees) + "\r\n" + csv_line(row);
+  import(csv, ImportMode::update);
+  const auto whole = bt::test::bytes_of(files.employee);
+  for (std::size_t size : {1u, 2u, 7u}) {
+    bt::test::write_bytes(files.employee, original);
+    std::size_t at = 0;
+    import_employees(
+        files,
+        [&](char* buf, std::size_t room) {
+          const std::size_t n = std::min({size, room, csv.size() - at});
+          std::copy_n(csv.data() + at, n, buf);
+          at += n;
+          return n;
+        },
+        "staff.csv", ImportMode::update);
+    EXPECT_EQ(bt::test::bytes_of(files.employee), whole) << size;
   }
 }
 

@@ -43,8 +43,27 @@ std::size_t width_of(const Field& f) {
   return std::get<TextField>(f).width;
 }
 
-Checked fail(std::string why) {
-  return Checked{Value{}, std::move(why)};
+// Where a check puts the value and the reason.
+struct Into {
+  Value& value;
+  std::string& why;
+  bool ok() const { return why.empty(); }
+};
+
+bool fail(Into out, std::string why) {
+  out.why = std::move(why);
+  return false;
+}
+
+// The value as a text, keeping the room of the text it held before.
+std::string& text_in(Value& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  return v.emplace<std::string>();
+}
+
+bool pass(Into out, std::string_view text) {
+  text_in(out.value).assign(text);
+  return true;
 }
 
 bool all_digits(std::string_view s) {
@@ -54,41 +73,72 @@ bool all_digits(std::string_view s) {
 bool valid_yymmdd(std::string_view s) {
   if (s.size() != 6 || !all_digits(s)) return false;
   if (s == "000000") return true;
-  int yy = (s[0] - '0') * 10 + (s[1] - '0');
-  int mm = (s[2] - '0') * 10 + (s[3] - '0');
-  int dd = (s[4] - '0') * 10 + (s[5] - '0');
-  char date[32];
-  std::snprintf(date, sizeof date, "%02d-%02d-19%02d", mm, dd, yy);
-  return btrt::valid_date(date);
+  // YYMMDD as the MM-DD-19YY the date check reads.
+  const char date[] = {s[2], s[3], '-', s[4], s[5], '-', '1', '9', s[0], s[1]};
+  return btrt::valid_date(std::string_view(date, sizeof date));
 }
 
-Checked check_text(const Column& c, std::string_view cell) {
-  StoredText t = stored_text(cell);
-  if (!t.ok()) return fail(quoted(cell) + " " + t.why);
-  std::string bytes = btrt::trim_right(t.bytes);
+bool check_text(const Column& c, std::string_view cell, Into out) {
+  std::string& bytes = text_in(out.value);
+  if (!stored_text(cell, bytes, out.why)) return fail(out, quoted(cell) + " " + out.why);
+  while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.pop_back();
   const std::size_t width = width_of(c.field);
   if (bytes.size() > width)
-    return fail(quoted(cell) + " is " + std::to_string(bytes.size()) + " characters long; " +
-                c.name + " holds " + std::to_string(width));
-  return Checked{Value{bytes}, ""};
+    return fail(out, quoted(cell) + " is " + std::to_string(bytes.size()) + " characters long; " +
+                         c.name + " holds " + std::to_string(width));
+  return true;
 }
 
 // The programs take a record whose last name is blank or begins with a blank
 // for an unused one: such a name would make the employee vanish from them.
-Checked check_name(const Column& c, std::string_view cell) {
+bool check_name(const Column& c, std::string_view cell, Into out) {
   if (trimmed(cell).empty())
-    return fail("a value is required: a record without a " + c.name + " counts as unused");
-  Checked t = check_text(c, cell);
-  if (t.ok() && cell.front() == ' ')
-    return fail(quoted(cell) + " begins with a blank, and a record whose " + c.name +
-                " does counts as unused");
-  return t;
+    return fail(out, "a value is required: a record without a " + c.name + " counts as unused");
+  if (check_text(c, cell, out) && cell.front() == ' ')
+    return fail(out, quoted(cell) + " begins with a blank, and a record whose " + c.name +
+                         " does counts as unused");
+  return out.ok();
 }
 
-Checked check_amount(std::string_view cell, bool allow_negative) {
+// A plain decimal of at most seven digits before and after the point
+// ("12.50", "-3", "+0.05"), as from_chars reads it: the digits as a whole
+// number over a power of ten, divided in double and then rounded to a
+// single. That whole number and the power are so small that the quotient in
+// double can never sit on the other side of a halfway point between two
+// singles from the exact one, so the single is the correctly rounded one.
+// Answers false for any other text, which goes the long way.
+bool plain_decimal(std::string_view s, float& f) {
+  static constexpr double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
+  std::uint32_t whole = 0;
+  std::size_t digits = 0, decimals = 0;
+  const std::size_t first = i;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    whole = whole * 10 + static_cast<std::uint32_t>(s[i] - '0');
+    if (++digits > 7) return false;
+  }
+  if (i == first) return false;
+  if (i < s.size()) {
+    if (s[i] != '.') return false;
+    const std::size_t point = ++i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+      whole = whole * 10 + static_cast<std::uint32_t>(s[i] - '0');
+      if (++decimals > 7) return false;
+    }
+    if (i == point || i != s.size()) return false;
+  }
+  if (whole > 9999999) return false;
+  const double v = static_cast<double>(whole) / powers[decimals];
+  f = static_cast<float>(negative ? -v : v);
+  return true;
+}
+
+bool check_amount(std::string_view cell, bool allow_negative, Into out) {
   std::string_view s = trimmed(cell);
   float f = 0;
-  if (!s.empty()) {
+  if (!s.empty() && !plain_decimal(s, f)) {
     auto res = std::from_chars(s.data(), s.data() + s.size(), f, std::chars_format::general);
     bool whole_text = res.ptr == s.data() + s.size() && res.ec == std::errc();
     if (!whole_text && s.front() == '+' && s.size() > 1 && s[1] != '-' && s[1] != '+') {
@@ -96,11 +146,14 @@ Checked check_amount(std::string_view cell, bool allow_negative) {
       res = std::from_chars(s.data(), s.data() + s.size(), f, std::chars_format::general);
       whole_text = res.ptr == s.data() + s.size() && res.ec == std::errc();
     }
-    if (!whole_text || !std::isfinite(f)) return fail(expected("a number such as 12.50", cell));
+    if (!whole_text || !std::isfinite(f))
+      return fail(out, expected("a number such as 12.50", cell));
   }
-  if (!allow_negative && f < 0) return fail(expected("a number that is not negative", cell));
-  if (std::fabs(f) > largest_amount) return fail(expected("a number of at most 9999999", cell));
-  return Checked{Value{f}, ""};
+  if (!allow_negative && f < 0) return fail(out, expected("a number that is not negative", cell));
+  if (std::fabs(f) > largest_amount)
+    return fail(out, expected("a number of at most 9999999", cell));
+  out.value = f;
+  return true;
 }
 
 }  // namespace
@@ -157,6 +210,14 @@ Check custom(std::function<Checked(std::string_view cell)> check) {
 }
 
 Checked check_cell(const Column& c, std::string_view cell) {
+  Checked out;
+  if (!check_cell(c, cell, out.value, out.why)) out.value = Value{};
+  return out;
+}
+
+bool check_cell(const Column& c, std::string_view cell, Value& value, std::string& why) {
+  why.clear();
+  const Into out{value, why};
   using K = Check::Kind;
   const bool number = c.check.kind == K::amount || c.check.kind == K::signed_amount ||
                       c.check.kind == K::whole || c.check.kind == K::choice;
@@ -164,65 +225,69 @@ Checked check_cell(const Column& c, std::string_view cell) {
   const std::string_view s = trimmed(cell);
   switch (c.check.kind) {
     case K::text:
-      return check_text(c, cell);
+      return check_text(c, cell, out);
     case K::name:
-      return check_name(c, cell);
+      return check_name(c, cell, out);
     case K::code: {
       if (s.empty() ||
           std::find(c.check.codes.begin(), c.check.codes.end(), s) != c.check.codes.end())
-        return Checked{Value{std::string(s)}, ""};
+        return pass(out, s);
       std::vector<std::string> items;
       for (const auto& code : c.check.codes) items.push_back("\"" + code + "\"");
       items.emplace_back("blank");
-      return fail(expected(one_of(items), cell));
+      return fail(out, expected(one_of(items), cell));
     }
     case K::yymmdd:
-      if (s.empty() || valid_yymmdd(s)) return Checked{Value{std::string(s)}, ""};
-      return fail(expected("a date YYMMDD such as 910115 (or blank)", cell));
+      if (s.empty() || valid_yymmdd(s)) return pass(out, s);
+      return fail(out, expected("a date YYMMDD such as 910115 (or blank)", cell));
     case K::state: {
-      if (s.empty()) return Checked{Value{std::string()}, ""};
+      if (s.empty()) return pass(out, "");
       std::string code = btrt::state_code_check(s);
-      if (s.size() == 2 && code != "ER") return Checked{Value{code}, ""};
-      return fail(expected("a two-letter state code such as NY (or blank)", cell));
+      if (s.size() == 2 && code != "ER") return pass(out, code);
+      return fail(out, expected("a two-letter state code such as NY (or blank)", cell));
     }
     case K::letter:
-      if (s.empty() || (s.size() == 1 && s[0] >= 'A' && s[0] <= 'Z'))
-        return Checked{Value{std::string(s)}, ""};
-      return fail(expected("one capital letter (or blank)", cell));
+      if (s.empty() || (s.size() == 1 && s[0] >= 'A' && s[0] <= 'Z')) return pass(out, s);
+      return fail(out, expected("one capital letter (or blank)", cell));
     case K::amount:
-      return check_amount(cell, false);
+      return check_amount(cell, false, out);
     case K::signed_amount:
-      return check_amount(cell, true);
+      return check_amount(cell, true, out);
     case K::whole:
     case K::choice: {
       const bool is_choice = c.check.kind == K::choice;
-      std::string what;
-      if (is_choice) {
+      // Spelt out only for a refusal: most cells pass.
+      auto what = [&] {
+        if (!is_choice)
+          return "a whole number from " + std::to_string(c.check.lo) + " to " +
+                 std::to_string(c.check.hi);
         std::vector<std::string> items;
         for (int v : c.check.choices) items.push_back(std::to_string(v));
-        what = one_of(items);
-      } else {
-        what = "a whole number from " + std::to_string(c.check.lo) + " to " +
-               std::to_string(c.check.hi);
-      }
-      if (s.empty() && is_choice) return fail(expected(what, cell));
+        return one_of(items);
+      };
+      if (s.empty() && is_choice) return fail(out, expected(what(), cell));
       int v = 0;
       if (!s.empty()) {
         std::string_view digits = s.front() == '+' ? s.substr(1) : s;
         auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
         if (digits.empty() || res.ptr != digits.data() + digits.size() || res.ec != std::errc())
-          return fail(expected(what, cell));
+          return fail(out, expected(what(), cell));
       }
       bool fits = is_choice ? std::find(c.check.choices.begin(), c.check.choices.end(), v) !=
                                   c.check.choices.end()
                             : v >= c.check.lo && v <= c.check.hi;
-      if (!fits) return fail(expected(what, cell));
-      return Checked{Value{static_cast<std::int16_t>(v)}, ""};
+      if (!fits) return fail(out, expected(what(), cell));
+      out.value = static_cast<std::int16_t>(v);
+      return true;
     }
-    case K::custom:
-      return c.check.check_custom(cell);
+    case K::custom: {
+      Checked custom = c.check.check_custom(cell);
+      out.value = std::move(custom.value);
+      out.why = std::move(custom.why);
+      return out.ok();
+    }
   }
-  return fail("cannot be read");
+  return fail(out, "cannot be read");
 }
 
 std::string exact_text(float v) {

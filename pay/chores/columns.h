@@ -74,6 +74,9 @@ struct Checked {
   bool ok() const { return why.empty(); }
 };
 Checked check_cell(const Column& c, std::string_view cell);
+// The same into value and why, whose texts keep their room from cell to
+// cell; answers whether the cell passed.
+bool check_cell(const Column& c, std::string_view cell, Value& value, std::string& why);
 
 // A single as the shortest text that reads back as the same single, without
 // exponent ("12.5", "38500", "-0", "nan").

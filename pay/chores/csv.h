@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,15 +18,58 @@ struct CsvRow {
   std::vector<std::string> cells;
 };
 
+// A row as the reader hands it on: the cells point into the reader's own
+// text and last until the next row.
+struct CsvRowView {
+  std::size_t line = 0;
+  std::span<const std::string_view> cells;
+};
+
 // A text that is no CSV at all; the message names the line.
 class CsvError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Every row of text, the header first. Blank lines are skipped; a leading
+// Reads CSV text given a piece at a time, in pieces cut anywhere, and hands
+// on each row as soon as it is complete. Blank lines are skipped; a leading
 // UTF-8 byte order mark (as some spreadsheets write) is dropped. Blanks
-// around an unquoted value are dropped, inside quotes they are kept.
+// around an unquoted value are dropped, inside quotes they are kept. A
+// quote inside an unquoted value, text after a closing quote and a quoted
+// value still open at the end throw CsvError.
+class CsvReader {
+ public:
+  using OnRow = std::function<void(const CsvRowView&)>;
+  explicit CsvReader(OnRow on_row) : on_row_(std::move(on_row)) {}
+
+  void feed(std::string_view piece);
+  // The end of the text: ends the last row.
+  void finish();
+
+ private:
+  enum class State { row_not_begun, field_not_begun, unquoted, quoted, quote_in_quoted };
+  void scan(std::string_view piece);
+  const char* plain_row(const char* p, const char* end);
+  void end_field();
+  void end_row();
+  std::string& field() { return cells_[used_]; }
+  [[noreturn]] void fail(std::size_t line, const char* why) const;
+
+  OnRow on_row_;
+  std::vector<std::string> cells_;  // cells_[0, used_) hold the open row, the rest keep their room
+  std::size_t used_ = 0;
+  std::vector<std::string_view> views_;  // the cells of the row handed on
+  State state_ = State::row_not_begun;
+  std::size_t spaces_ = 0;  // blanks at the end of the open value, not yet its own
+  std::size_t line_ = 1;    // line being read
+  std::size_t row_start_ = 1;
+  bool idle_ = true;        // no row is open
+  bool line_check_ = true;  // the line began while idle: its first non-blank starts a row there
+  std::string bom_;         // the first bytes, until they are known not to be a byte order mark
+  bool bom_done_ = false;
+};
+
+// Every row of text, the header first, as CsvReader reads it.
 std::vector<CsvRow> parse_csv(std::string_view text);
 
 // One value as a CSV field: quoted when it holds a comma, a quote, a line

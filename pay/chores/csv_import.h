@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,24 @@ struct ImportPlan {
   std::string target;  // the data file, as the refusal names it
 };
 
-// Reads and checks the whole CSV. Throws ChoreRefused naming the line, the
-// column and the reason of each problem; nothing has been written then.
+// Where a CSV comes from, a piece at a time: fills at most size bytes at
+// buf and answers how many, 0 at the end. Throws when it cannot be read.
+using CsvSource = std::function<std::size_t(char* buf, std::size_t size)>;
+CsvSource text_source(std::string_view text);
+
+// Reads and checks the CSV a row at a time. Each row that passes, while
+// every row before it has passed too, goes to on_row at once, its values
+// kept for the next row: number 0 and numbered false when the row gives no
+// number. Rows without a number take the numbers from the answer on, in
+// their order. Throws ChoreRefused naming the line, the column and the
+// reason of each problem once the whole CSV is read; nothing should have
+// been written then.
+// header, if given, gets the column names in the order of the CSV.
+std::int64_t read_import_rows(const CsvSource& csv, const ImportPlan& plan,
+                              const std::function<void(const ImportRow&)>& on_row,
+                              std::vector<std::string>* header = nullptr);
+
+// The same, every row kept with its number: for small files.
 ImportTable read_import(std::string_view csv, const ImportPlan& plan);
 
 }  // namespace bt::pay

@@ -94,10 +94,12 @@ const std::vector<Column>& employee_columns() {
   return columns;
 }
 
-ImportSummary import_employees(const CompanyFiles& files, std::string_view csv,
+ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
                                const std::string& source, ImportMode mode) {
-  const std::vector<E> old = read_all_records<E>(files.employee);
-  const auto old_count = static_cast<std::int64_t>(old.size());
+  // The old records, which the rows then replace in place: the one copy of
+  // the employee file the import holds.
+  std::vector<E> records = read_all_records<E>(files.employee);
+  const auto old_count = static_cast<std::int64_t>(records.size());
 
   ImportPlan plan;
   plan.columns = &employee_columns();
@@ -106,33 +108,67 @@ ImportSummary import_employees(const CompanyFiles& files, std::string_view csv,
   plan.largest_number = largest_employee_number;
   plan.source = source;
   plan.target = files.employee;
-  const ImportTable table = read_import(csv, plan);
 
-  std::vector<E> records;
-  if (mode == ImportMode::update) records = old;
   ImportSummary summary;
-  for (const auto& row : table.rows) {
-    const auto n = static_cast<std::size_t>(row.number);
-    // A gap in the numbers becomes an empty record, as an unused number is.
-    if (records.size() < n) {
-      E gap = new_record();
-      records.resize(n, gap);
+  const E fresh = new_record();
+  std::vector<bool> given;  // by number: a row gave it
+  std::vector<E> unnumbered;
+  std::int64_t last = 0;  // the highest number a row gave
+  const std::int64_t first_assigned = read_import_rows(csv, plan, [&](const ImportRow& row) {
+    E r = fresh;
+    for (const auto& [column, value] : row.values) set_field(r, column->field, value);
+    if (!row.numbered) {
+      // Past the largest number the import is refused anyway.
+      if (unnumbered.size() < static_cast<std::size_t>(largest_employee_number))
+        unnumbered.push_back(r);
+      return;
     }
-    E r = new_record();
-    if (row.numbered && row.number <= old_count) {
-      keep_maintenance_bytes(r, old[n - 1]);
+    const auto n = static_cast<std::size_t>(row.number);
+    // Each number is given once: the record there is still the old one.
+    if (row.number <= old_count) {
+      keep_maintenance_bytes(r, records[n - 1]);
       ++summary.updated;
     } else {
       ++summary.added;
     }
-    for (const auto& [column, value] : row.values) set_field(r, column->field, value);
     r.set(E::employee_number, static_cast<std::int16_t>(row.number));
+    // A gap in the numbers becomes an empty record, as an unused number is.
+    if (records.size() < n) records.resize(n, fresh);
     records[n - 1] = r;
+    if (given.size() <= n) given.resize(n + 1);
+    given[n] = true;
+    last = std::max(last, row.number);
+  });
+
+  std::int64_t next = first_assigned;
+  for (E& r : unnumbered) {
+    r.set(E::employee_number, static_cast<std::int16_t>(next));
+    const auto n = static_cast<std::size_t>(next++);
+    if (records.size() < n) records.resize(n, fresh);
+    records[n - 1] = r;
+    ++summary.added;
+  }
+  if (mode == ImportMode::replace) {
+    // The file holds the rows and nothing else: the numbers no row gave
+    // or took are gaps.
+    const auto end = static_cast<std::size_t>(std::max(last, next - 1));
+    records.resize(end);
+    given.resize(end + 1);
+    for (std::size_t n = 1; n < static_cast<std::size_t>(first_assigned) && n <= end; ++n)
+      if (!given[n]) records[n - 1] = fresh;
   }
   summary.records = static_cast<std::int64_t>(records.size());
 
-  write_all_records(written_path(files.employee), records);
+  static_assert(sizeof(E) == E::size, "the records lie end to end as the file holds them");
+  btrt::write_file_atomic(
+      written_path(files.employee),
+      std::span(reinterpret_cast<const std::uint8_t*>(records.data()), records.size() * E::size));
   return summary;
+}
+
+ImportSummary import_employees(const CompanyFiles& files, std::string_view csv,
+                               const std::string& source, ImportMode mode) {
+  return import_employees(files, text_source(csv), source, mode);
 }
 
 std::int64_t export_employees(const CompanyFiles& files, OutputFile& out) {

@@ -10,6 +10,7 @@
 
 #include "pay/chores/columns.h"
 #include "pay/chores/company_files.h"
+#include "pay/chores/csv_import.h"
 #include "pay/chores/output_file.h"
 
 namespace bt::pay {
@@ -34,6 +35,8 @@ struct ImportSummary {
 // listing the bad values by line and column, when any row is bad: the
 // employee file is then unchanged. Throws btrt::RunError when a file cannot
 // be read or written, the old file then whole.
+ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
+                               const std::string& source, ImportMode mode);
 ImportSummary import_employees(const CompanyFiles& files, std::string_view csv,
                                const std::string& source, ImportMode mode);
 

@@ -1,6 +1,7 @@
 // UTF-8 decoding and the code page 437 mapping of imported texts.
 #include "pay/chores/stored_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -55,30 +56,37 @@ std::string code_point_name(char32_t cp) {
 
 StoredText stored_text(std::string_view utf8) {
   StoredText out;
+  stored_text(utf8, out.bytes, out.why);
+  return out;
+}
+
+bool stored_text(std::string_view utf8, std::string& bytes, std::string& why) {
+  bytes.clear();
+  // Printable ASCII is the same byte in the PC set: most texts are no more.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    bytes.assign(utf8);
+    return true;
+  }
   std::size_t i = 0;
+  auto refuse = [&](std::string reason) {
+    why = std::move(reason);
+    bytes.clear();
+    return false;
+  };
   while (i < utf8.size()) {
     const std::size_t start = i;
     auto cp = next_code_point(utf8, i);
-    if (!cp) {
-      out.why = "is not UTF-8 text (save the file as CSV UTF-8)";
-      out.bytes.clear();
-      return out;
-    }
-    if (*cp < 32 || *cp == 127) {
-      out.why = *cp == '\n' || *cp == '\r' ? "holds a line break" : "holds a control character";
-      out.bytes.clear();
-      return out;
-    }
+    if (!cp) return refuse("is not UTF-8 text (save the file as CSV UTF-8)");
+    if (*cp < 32 || *cp == 127)
+      return refuse(*cp == '\n' || *cp == '\r' ? "holds a line break"
+                                               : "holds a control character");
     unsigned char b = btrt::unicode_to_cp437(*cp);
-    if (b == '?' && *cp != '?') {
-      out.why = "holds the character " + std::string(utf8.substr(start, i - start)) + " (" +
-                code_point_name(*cp) + "), which the data files cannot store";
-      out.bytes.clear();
-      return out;
-    }
-    out.bytes += static_cast<char>(b);
+    if (b == '?' && *cp != '?')
+      return refuse("holds the character " + std::string(utf8.substr(start, i - start)) + " (" +
+                    code_point_name(*cp) + "), which the data files cannot store");
+    bytes += static_cast<char>(b);
   }
-  return out;
+  return true;
 }
 
 std::string shown_text(std::string_view stored) {

@@ -17,6 +17,9 @@ struct StoredText {
   bool ok() const { return why.empty(); }
 };
 StoredText stored_text(std::string_view utf8);
+// The same into bytes, which keeps its room from text to text; answers
+// whether the text could be stored, and why not in why.
+bool stored_text(std::string_view utf8, std::string& bytes, std::string& why);
 
 // The UTF-8 text of stored bytes, trailing blanks left out.
 std::string shown_text(std::string_view stored);
