@@ -82,6 +82,9 @@ TEST(ChoresCsv, BrokenQuotesNameTheirLine) {
       {"a,b\n\"1\"x,2\n", "line 2: a quote inside a value"},
       {"a,b\n\"1\" \"x,2\n", "line 2: a quote inside a value"},
       {"a,b\r\n1,2\r\n\"x\ny,\"\"\n", "line 3: a quoted value is not closed"},
+      // The row after a lone carriage return starts on its line; the text
+      // ends with the line break inside the quotes, and no line follows it.
+      {"a,b\r\"x\n", "line 1: a quoted value is not closed"},
   };
   for (const auto& c : cases) {
     try {

@@ -100,11 +100,11 @@ const char* CsvReader::plain_row(const char* p, const char* end) {
   }
   // A line of blanks alone is no row, as one of empty values is none.
   if (any) on_row_(CsvRowView{row_start_, views_});
-  // As the machine ends a row at its line break, and then starts the next line.
-  ++line_;
+  // As the machine ends a row at its line break.
   row_start_ = line_;
   idle_ = true;
-  line_check_ = true;
+  ++line_;
+  line_begins_ = true;
   return nl + 1;
 }
 
@@ -113,6 +113,13 @@ void CsvReader::scan(std::string_view piece) {
   const char* p = piece.data();
   const char* const end = p + piece.size();
   while (p < end) {
+    // A line counts once a byte of it is there: a text that ends with a
+    // line break has no line after it.
+    if (line_begins_) {
+      line_begins_ = false;
+      if (idle_) row_start_ = line_;
+      line_check_ = idle_;
+    }
     if (state_ == State::row_not_begun) {
       if (const char* next = plain_row(p, end)) {
         p = next;
@@ -196,8 +203,7 @@ void CsvReader::scan(std::string_view piece) {
     ++p;
     if (k == line_feed) {
       ++line_;
-      if (idle_) row_start_ = line_;
-      line_check_ = idle_;
+      line_begins_ = true;
     }
   }
 }

@@ -63,9 +63,10 @@ class CsvReader {
   std::size_t spaces_ = 0;  // blanks at the end of the open value, not yet its own
   std::size_t line_ = 1;    // line being read
   std::size_t row_start_ = 1;
-  bool idle_ = true;        // no row is open
-  bool line_check_ = true;  // the line began while idle: its first non-blank starts a row there
-  std::string bom_;         // the first bytes, until they are known not to be a byte order mark
+  bool idle_ = true;         // no row is open
+  bool line_check_ = true;   // the line began while idle: its first non-blank starts a row there
+  bool line_begins_ = true;  // the next byte is the first of line_
+  std::string bom_;          // the first bytes, until they are known not to be a byte order mark
   bool bom_done_ = false;
 };
 
