@@ -104,12 +104,29 @@ floor_cmd="cp '$work/export.csv' '$work/export.floor'"
 fresh "pay export-payroll ($(($(stat -c %s "$work/export.csv") / 1000000)) MB)" \
   "$bin/pay" export-payroll "$large" "$work/export.csv"
 rm -f "$work/export.csv" "$work/export.floor" "$work/job.floor"
+peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
+# The export's memory is flat in the paychecks: 4 a year against 52.
+for d in few_paychecks large; do
+  echo "peak memory of pay export-payroll, $d: $(peak "$bin/pay" export-payroll "$work/$d" "$work/export.csv") KB"
+  rm -f "$work/export.csv"
+done
 "$bin/pay" export-employees "$large" "$work/employees.csv" >/dev/null
 floor_cmd="cat '$work/employees.csv' >/dev/null; cp '$large/EMPLOYEE.DAT' '$work/employee.floor'"
 fresh "pay import-employees of 32,767 rows" "$bin/pay" import-employees "$large" "$work/employees.csv"
-kb=$(/usr/bin/time -v "$bin/pay" import-employees "$large" "$work/employees.csv" 2>&1 >/dev/null |
-  awk -F': ' '/Maximum resident/ {print $2}')
-echo "peak memory of pay import-employees: $kb KB"
+# The same import with a CSV of its header and one row: what is left of
+# the import's time without the CSV (reading and writing the employee
+# file, making sure of it on the disk).
+head -2 "$work/employees.csv" > "$work/one.csv"
+fresh "pay import-employees of 1 row" "$bin/pay" import-employees "$large" "$work/one.csv"
+# The import's memory grows with the employee file, not with the CSV.
+"$bin/pay" export-employees "$work/few_employees" "$work/few.csv" >/dev/null
+echo "peak memory of pay import-employees, 2,048 rows into 2,048 employees:" \
+  "$(peak "$bin/pay" import-employees "$work/few_employees" "$work/few.csv") KB"
+echo "peak memory of pay import-employees, 1 row into 32,767 employees:" \
+  "$(peak "$bin/pay" import-employees "$large" "$work/one.csv") KB"
+echo "peak memory of pay import-employees, 32,767 rows into 32,767 employees:" \
+  "$(peak "$bin/pay" import-employees "$large" "$work/employees.csv") KB"
+rm -f "$work/employees.csv" "$work/one.csv" "$work/few.csv" "$work/employee.floor"
 # The hand-over's floor: a trivial C++ program linked as C++ programs are
 # by default, to the shared runtime, that prints one word.
 printf '#include <iostream>\nint main() { std::cout << "/" << std::endl; }\n' > "$work/trivial.cpp"
