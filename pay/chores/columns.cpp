@@ -229,8 +229,11 @@ bool check_cell(const Column& c, std::string_view cell, Value& value, std::strin
     case K::name:
       return check_name(c, cell, out);
     case K::code: {
-      if (s.empty() ||
-          std::find(c.check.codes.begin(), c.check.codes.end(), s) != c.check.codes.end())
+      // The codes are a letter or a digit each, as a rule: one compare a code.
+      const auto is = [&](const std::string& code) {
+        return s.size() == 1 ? code.size() == 1 && code[0] == s[0] : code == s;
+      };
+      if (s.empty() || std::any_of(c.check.codes.begin(), c.check.codes.end(), is))
         return pass(out, s);
       std::vector<std::string> items;
       for (const auto& code : c.check.codes) items.push_back("\"" + code + "\"");

@@ -4,6 +4,7 @@
 #include "pay/chores/employees.h"
 
 #include <algorithm>
+#include <array>
 
 #include "btrt/file.h"
 #include "pay/chores/csv.h"
@@ -19,6 +20,7 @@ struct ByteRange {
   std::size_t offset, width;
 };
 constexpr ByteRange maintenance_bytes[] = {{156, 4}, {228, 1}, {231, 16}, {263, 49}};
+constexpr std::size_t maintenance_size = 4 + 1 + 16 + 49;
 
 constexpr std::int64_t largest_employee_number = 32767;
 
@@ -39,12 +41,6 @@ bool holds_data(const E& r) {
   constexpr std::size_t past_number = E::employee_number.offset + 2;
   return std::any_of(r.bytes.begin() + past_number, r.bytes.end(),
                      [](std::uint8_t b) { return b != 0 && b != ' '; });
-}
-
-void keep_maintenance_bytes(E& to, const E& from) {
-  for (auto b : maintenance_bytes)
-    std::copy_n(from.bytes.begin() + static_cast<std::ptrdiff_t>(b.offset), b.width,
-                to.bytes.begin() + static_cast<std::ptrdiff_t>(b.offset));
 }
 
 }  // namespace
@@ -115,26 +111,38 @@ ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
   std::vector<E> unnumbered;
   std::int64_t last = 0;  // the highest number a row gave
   const std::int64_t first_assigned = read_import_rows(csv, plan, [&](const ImportRow& row) {
-    E r = fresh;
-    for (const auto& [column, value] : row.values) set_field(r, column->field, value);
     if (!row.numbered) {
       // Past the largest number the import is refused anyway.
-      if (unnumbered.size() < static_cast<std::size_t>(largest_employee_number))
-        unnumbered.push_back(r);
+      if (unnumbered.size() == static_cast<std::size_t>(largest_employee_number)) return;
+      E& r = unnumbered.emplace_back(fresh);
+      for (const auto& [column, value] : row.values) set_field(r, column->field, value);
       return;
     }
     const auto n = static_cast<std::size_t>(row.number);
-    // Each number is given once: the record there is still the old one.
-    if (row.number <= old_count) {
-      keep_maintenance_bytes(r, records[n - 1]);
-      ++summary.updated;
-    } else {
-      ++summary.added;
-    }
-    r.set(E::employee_number, static_cast<std::int16_t>(row.number));
     // A gap in the numbers becomes an empty record, as an unused number is.
     if (records.size() < n) records.resize(n, fresh);
-    records[n - 1] = r;
+    // Each number is given once: the record there is still the old one,
+    // whose bytes of the maintenance program the row keeps.
+    E& r = records[n - 1];
+    if (row.number <= old_count) {
+      std::array<std::uint8_t, maintenance_size> kept;
+      auto to = kept.begin();
+      for (auto b : maintenance_bytes)
+        to = std::copy_n(r.bytes.begin() + static_cast<std::ptrdiff_t>(b.offset), b.width, to);
+      r = fresh;
+      std::size_t at = 0;
+      for (auto b : maintenance_bytes) {
+        std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(at), b.width,
+                    r.bytes.begin() + static_cast<std::ptrdiff_t>(b.offset));
+        at += b.width;
+      }
+      ++summary.updated;
+    } else {
+      r = fresh;
+      ++summary.added;
+    }
+    for (const auto& [column, value] : row.values) set_field(r, column->field, value);
+    r.set(E::employee_number, static_cast<std::int16_t>(row.number));
     if (given.size() <= n) given.resize(n + 1);
     given[n] = true;
     last = std::max(last, row.number);
