@@ -13,8 +13,9 @@
 #   - the hand-over between two programs against a trivial C++ program's
 #     start (handover_bench),
 #   - fresh processes as the user runs them: pay check, a check run of
-#     32,767 pay stubs, export-payroll and import-employees, each against
-#     the floor of reading and writing the same bytes, in the same run,
+#     32,767 pay stubs, the work record of every employee, export-payroll
+#     and import-employees, each against the floor of reading and writing
+#     the same bytes, in the same run,
 #   - the peak memory of every program and chore as the user runs it, on
 #     all three companies,
 # with medians and spreads, the ratios to the plain read, and peak memory on
@@ -99,6 +100,10 @@ before_cmd="cp '$work/PAYROLL.orig' '$payroll'; cp '$work/COMPANY.orig' '$large/
 floor_cmd="cat '$payroll' '$payroll' '$large/EMPLOYEE.DAT' >/dev/null; cat '$large'/print/* > '$work/job.floor'"
 fresh "BTCK check run, 32,767 pay stubs to a file" "$bin/btck_pass_bench" --check-run "$large" 01-04-1991
 before_cmd=""
+# The employee work record of every employee (a 341 MB job on the largest
+# company) to standard output, against cat of the payroll file.
+floor_cmd="cat '$payroll' >/dev/null"
+fresh "pay report work-record, all employees" "$bin/pay" report work-record "$large"
 "$bin/pay" export-payroll "$large" "$work/export.csv" >/dev/null
 floor_cmd="cp '$work/export.csv' '$work/export.floor'"
 fresh "pay export-payroll ($(($(stat -c %s "$work/export.csv") / 1000000)) MB)" \
