@@ -10,6 +10,7 @@
 
 #include "chores_test_util.h"
 #include "demo_pay_days.h"
+#include "pay/chores/report.h"
 #include "reports/check_register.h"
 #include "reports/employee_list.h"
 #include "reports/period_detail_page.h"
@@ -94,6 +95,23 @@ TEST_F(ListingReportTest, SummaryAndWorkRecordAreWhatBtsmPrints) {
   const json work = json::parse(w.out);
   ASSERT_EQ(work.at("employees").size(), 10u);
   EXPECT_EQ(work.at("employees")[0].at("quarter_subtotals")[0].at("quarter"), "1st Q");
+  // The work record's figures go out one employee at a time: the text is
+  // that of the figures whole, with every employee, one, or none.
+  for (const char* employee : {"", "3", "999"}) {
+    bt::test::DemoPayDays h("");
+    ReportRequest request;
+    request.kind = "work-record";
+    request.employee = std::atoi(employee);
+    const std::string whole = find_report_kind("work-record")
+                                  ->figures(h.ctx, request)
+                                  .dump(2, ' ', false, json::error_handler_t::replace) +
+                              "\n";
+    std::vector<std::string> args{"report", "work-record", dir, "--format", "json"};
+    if (*employee) args.insert(args.end(), {"--employee", employee});
+    const CliRun r = run_pay(args);
+    ASSERT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_EQ(r.out, whole) << employee;
+  }
 
   // A summary needs its kind; other reports take none.
   for (std::vector<std::string> args :

@@ -99,7 +99,9 @@ void run_report(const CompanyFiles& files, const ReportRequest& request, std::os
   Context ctx{block, ui, ""};
   ctx.report_channel = &channel;
 
-  if (request.format == ReportFormat::json) {
+  if (request.format == ReportFormat::json && kind->figures_text) {
+    kind->figures_text(ctx, request, [&file](std::string_view text) { file.write(text); });
+  } else if (request.format == ReportFormat::json) {
     file.write(
         kind->figures(ctx, request).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
         "\n");

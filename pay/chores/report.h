@@ -4,6 +4,7 @@
 // or it gives its figures by name as JSON. Every kind is one row of a table.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -55,6 +56,11 @@ struct ReportKind {
   void (*pages)(Context& ctx, const ReportRequest& request);
   // The report's figures by name.
   nlohmann::ordered_json (*figures)(Context& ctx, const ReportRequest& request);
+  // For a kind whose figures grow with the paychecks: the same figures as
+  // their JSON text, handed to write a piece at a time, so that they are
+  // never held whole (nullptr: the text of figures()).
+  void (*figures_text)(Context& ctx, const ReportRequest& request,
+                       const std::function<void(std::string_view)>& write) = nullptr;
 };
 
 // Every kind, in the order the help lists them.

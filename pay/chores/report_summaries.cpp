@@ -109,27 +109,70 @@ void work_record_pages(Context& ctx, const ReportRequest& request) {
   print_work_records(ctx, records);
 }
 
-ordered_json work_record_figures(Context& ctx, const ReportRequest& request) {
-  ordered_json employees = ordered_json::array();
-  for (const EmployeeWork& w : work_records(ctx.block, request.employee)) {
-    ordered_json paychecks = ordered_json::array();
-    ordered_json quarters = ordered_json::array();
-    for (const WorkLine& l : w.lines) {
-      ordered_json j = {{l.kind == WorkLine::Kind::paycheck ? "date" : "quarter", l.label}};
-      j.update(amounts_json(l.amounts));
-      (l.kind == WorkLine::Kind::paycheck ? paychecks : quarters).push_back(j);
-    }
-    employees.push_back({{"employee", w.employee},
-                         {"name", w.name},
-                         {"social_security_number", btrt::trim_right(w.social_security_number)},
-                         {"paychecks", paychecks},
-                         {"quarter_subtotals", quarters},
-                         {"year", amounts_json(w.year)}});
+ordered_json employee_json(const EmployeeWork& w) {
+  ordered_json paychecks = ordered_json::array();
+  ordered_json quarters = ordered_json::array();
+  for (const WorkLine& l : w.lines) {
+    ordered_json j = {{l.kind == WorkLine::Kind::paycheck ? "date" : "quarter", l.label}};
+    j.update(amounts_json(l.amounts));
+    (l.kind == WorkLine::Kind::paycheck ? paychecks : quarters).push_back(j);
   }
+  return {{"employee", w.employee},
+          {"name", w.name},
+          {"social_security_number", btrt::trim_right(w.social_security_number)},
+          {"paychecks", paychecks},
+          {"quarter_subtotals", quarters},
+          {"year", amounts_json(w.year)}};
+}
+
+ordered_json work_record_head(Context& ctx, const ReportRequest& request) {
   return {{"report", request.kind},
           {"company", shown_text(ctx.block.company_name)},
           {"report_date", ctx.block.today_date},
-          {"employees", employees}};
+          {"employees", ordered_json::array()}};
+}
+
+std::string json_text(const ordered_json& j) {
+  return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+ordered_json work_record_figures(Context& ctx, const ReportRequest& request) {
+  ordered_json figures = work_record_head(ctx, request);
+  for (const EmployeeWork& w : work_records(ctx.block, request.employee))
+    figures["employees"].push_back(employee_json(w));
+  return figures;
+}
+
+// The text of work_record_figures() one employee at a time: the head as it
+// is dumped with no employees, then each employee's object indented to
+// its place in the list.
+void work_record_figures_text(Context& ctx, const ReportRequest& request,
+                              const std::function<void(std::string_view)>& write) {
+  // The pass first: what can fail in reading the files fails before any
+  // of the text is out.
+  WorkRecordPass pass(ctx.block, request.employee);
+  const std::string head = json_text(work_record_head(ctx, request));
+  const std::string_view empty_end = "[]\n}";
+  const std::size_t list = head.size() - empty_end.size();
+  write(std::string_view(head).substr(0, list + 1));
+  EmployeeWork w;
+  std::string text;
+  bool first = true;
+  while (const EmployeeWork* next = pass.next_employee()) {
+    w = *next;
+    WorkLine line;
+    while (pass.next_line(line)) w.lines.push_back(line);
+    w.year = next->year;
+    const std::string one = json_text(employee_json(w));
+    text = first ? "\n    " : ",\n    ";
+    for (char c : one) {
+      text += c;
+      if (c == '\n') text += "    ";
+    }
+    write(text);
+    first = false;
+  }
+  write(first ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace
@@ -140,8 +183,8 @@ ReportKind summary_report_kind() {
 }
 
 ReportKind work_record_report_kind() {
-  return {"work-record",     "the employee work record", option_employee, "",
-          work_record_pages, work_record_figures};
+  return {"work-record",     "the employee work record", option_employee,         "",
+          work_record_pages, work_record_figures,        work_record_figures_text};
 }
 
 }  // namespace bt::pay
