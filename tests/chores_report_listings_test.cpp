@@ -2,7 +2,9 @@
 // on destination "1", the JSON names every paycheck and the totals.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -122,6 +124,49 @@ TEST_F(ListingReportTest, SummaryAndWorkRecordAreWhatBtsmPrints) {
     EXPECT_NE(bad.status, exit_ok) << args[1];
     EXPECT_TRUE(bad.out.empty());
   }
+}
+
+// A printout of many megabytes goes out as it is printed: to a file
+// through its temporary, to standard output through a temporary file of
+// the report's own, the same bytes as BTSM prints either way; a disk too
+// full for that temporary file ends the report with nothing written.
+TEST_F(ListingReportTest, ALongPrintoutGoesOutAsItIsPrinted) {
+  {
+    auto payroll = PayrollFile::open(files.payroll);
+    PayrollRecord r = payroll.read(1);
+    for (int n = 0; n < 40000; ++n) {
+      r.set(PayrollRecord::employee_record_number, static_cast<std::int16_t>(1 + n % 3));
+      r.set(PayrollRecord::gross_pay, static_cast<float>(n % 977));
+      payroll.append(r);
+    }
+  }
+  std::string printed;
+  {
+    bt::test::DemoPayDays h("");
+    h.block.payroll_file_name = files.payroll;
+    btsm::WorkRecordPass records(h.block, 0);
+    btsm::print_work_records(h.ctx, records);
+    printed = h.job();
+  }
+  ASSERT_GT(printed.size(), std::size_t{5} << 20);  // past what pay report keeps in memory
+  const CliRun out = run_pay({"report", "work-record", dir});
+  ASSERT_EQ(out.status, exit_ok) << out.err;
+  EXPECT_TRUE(out.out == printed);
+  const std::string file = dir + "/work.txt";
+  const CliRun to_file = run_pay({"report", "work-record", dir, "--out", file});
+  ASSERT_EQ(to_file.status, exit_ok) << to_file.err;
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == printed);
+
+  btrt::set_fault_hook([](btrt::FileOp op, const std::string& path) {
+    return op == btrt::FileOp::write && path.find("pay-report-") != std::string::npos ? ENOSPC : 0;
+  });
+  const CliRun full = run_pay({"report", "work-record", dir});
+  btrt::set_fault_hook({});
+  EXPECT_NE(full.status, exit_ok);
+  EXPECT_TRUE(full.out.empty());
+  for (const auto& f : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(f.path().filename().string().find("pay-report-"), std::string::npos) << f.path();
 }
 
 // The wide layouts in condensed print through the PDF device: pdftotext

@@ -3,10 +3,15 @@
 // written out as text or PDF, or the report's figures as JSON.
 #include "pay/chores/report.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <span>
 
 #include "btrt/printer.h"
+#include "btrt/run_error.h"
 #include "btrt/virtual_terminal.h"
 #include "pay/chores/output_file.h"
 #include "pay/settings.h"
@@ -17,16 +22,91 @@ namespace bt::pay {
 namespace {
 
 // The printer of pay report: it keeps what the run prints as one job, with
-// the places where its forms start, for the output to take at the end.
+// the places where its forms start, for the output to take at the end. A
+// text job goes on as it comes (whole, or in pieces from a long printout):
+// into the output's own temporary when the output is a file; otherwise,
+// past a few megabytes, into a temporary file beside the company's files
+// that is copied out at the end. A long printout is so never held whole,
+// and the output still appears whole or not at all.
 class KeptJob : public btrt::Printer {
  public:
+  // text: the output; nullptr for a PDF, which is laid out from the whole
+  // job at the end.
+  KeptJob(OutputFile* text, bool to_file, std::string spool_path)
+      : text_(text), to_file_(to_file), spool_path_(std::move(spool_path)) {}
+
   void print(std::string_view job) override { print_forms(job, {}); }
   void print_forms(std::string_view job, std::span<const btrt::FormStart> starts) override {
+    if (text_) return put(job);
     for (const auto& f : starts) forms.push_back({bytes.size() + f.at, f.lines, f.boxes});
     bytes += job;
   }
+  std::unique_ptr<btrt::JobStream> start_job() override {
+    if (!text_) return Printer::start_job();
+    return std::make_unique<Pieces>(*this);
+  }
+  // The text kept back goes to the output.
+  void finish_text() {
+    if (!spool_.is_open()) {
+      text_->write(bytes);
+      return;
+    }
+    std::string piece(std::size_t{1} << 20, '\0');
+    for (std::uint64_t at = 0; at < spooled_;) {
+      const std::size_t got = spool_.read_at(
+          at, std::span(
+                  reinterpret_cast<std::uint8_t*>(piece.data()),
+                  static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), spooled_ - at))));
+      if (got == 0)
+        throw btrt::RunError(btrt::err::input_past_end, "report: temporary file cut short");
+      text_->write(std::string_view(piece.data(), got));
+      at += got;
+    }
+  }
+
   std::string bytes;
   std::vector<btrt::FormStart> forms;
+
+ private:
+  class Pieces : public btrt::JobStream {
+   public:
+    explicit Pieces(KeptJob& job) : job_(job) {}
+    void write(std::string_view piece) override { job_.put(piece); }
+    void finish() override {}
+
+   private:
+    KeptJob& job_;
+  };
+
+  static constexpr std::size_t kept_in_memory = 4 << 20;
+
+  void put(std::string_view text) {
+    if (to_file_) return text_->write(text);
+    if (!spool_.is_open() && bytes.size() + text.size() <= kept_in_memory) {
+      bytes += text;
+      return;
+    }
+    if (!spool_.is_open()) {
+      // Its name goes at once: nothing of it outlives the report.
+      spool_ = btrt::File::open(spool_path_, btrt::File::Mode::create);
+      btrt::remove_file(spool_path_);
+      spool(bytes);
+      bytes.clear();
+      bytes.shrink_to_fit();
+    }
+    spool(text);
+  }
+  void spool(std::string_view text) {
+    spool_.write_at(spooled_,
+                    std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    spooled_ += text.size();
+  }
+
+  OutputFile* text_;
+  bool to_file_;
+  std::string spool_path_;
+  btrt::File spool_;
+  std::uint64_t spooled_ = 0;
 };
 
 std::string kind_names() {
@@ -94,13 +174,16 @@ void run_report(const CompanyFiles& files, const ReportRequest& request, std::os
   // virtual terminal's key script is empty and says so).
   btrt::VirtualTerminal screen;
   btrt::Ui ui(screen, block.colours);
-  KeptJob printer;
+  const bool text = request.format == ReportFormat::text;
+  const bool to_file = !request.out.empty() && request.out != "-";
+  KeptJob printer(text ? &file : nullptr, to_file,
+                  files.dir + "/pay-report-" + std::to_string(::getpid()) + ".tmp");
   ReportChannel channel(ui, printer);
   Context ctx{block, ui, ""};
   ctx.report_channel = &channel;
 
   if (request.format == ReportFormat::json && kind->figures_text) {
-    kind->figures_text(ctx, request, [&file](std::string_view text) { file.write(text); });
+    kind->figures_text(ctx, request, [&file](std::string_view piece) { file.write(piece); });
   } else if (request.format == ReportFormat::json) {
     file.write(
         kind->figures(ctx, request).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
@@ -113,8 +196,8 @@ void run_report(const CompanyFiles& files, const ReportRequest& request, std::os
       throw std::runtime_error(std::string(kind->what) +
                                " waited for a key on the printer; nothing was written");
     }
-    if (request.format == ReportFormat::text) {
-      file.write(printer.bytes);
+    if (text) {
+      printer.finish_text();
     } else {
       const auto pdf = btrt::render_pdf(
           printer.bytes, {block.condensed_code, block.normal_print_code}, printer.forms);
