@@ -90,13 +90,12 @@ std::string quarter_label(int month) {
   return labels[quarter_of(month) - 1];
 }
 
-// A piece of the year's paychecks grouped by employee: the last one stays
-// in memory, the others are on the temporary file, each read back through
-// a small buffer of its own. Every employee's paychecks come from the runs
-// in turn, so each run is read from its start to its end once.
+// A piece of the year's paychecks in employee order: the last one stays in
+// memory, the others are on the temporary file, each read back through a
+// small buffer of its own. Every employee's paychecks come from the runs in
+// turn, so each run is read from its start to its end once; a run's next
+// paycheck says whose it is, so nothing per employee is kept for a run.
 struct WorkRecordPass::Run {
-  std::vector<std::uint32_t> counts;  // paychecks of each employee number
-  std::int64_t left = 0;              // of the current employee, still to read
   // In memory: kept_ in employee order.
   std::vector<std::uint32_t> order;
   std::size_t order_at = 0;
@@ -106,6 +105,23 @@ struct WorkRecordPass::Run {
   std::vector<Paycheck> buffer;
   std::size_t buffer_at = 0, filled = 0;
 };
+
+namespace {
+
+// The places of the paychecks in employee order, file order kept among
+// each employee's.
+std::vector<std::uint32_t> employee_order(const std::vector<WorkRecordPass::Paycheck>& kept,
+                                          std::size_t employees) {
+  std::vector<std::uint32_t> start(employees + 2, 0);
+  for (const auto& p : kept) ++start[static_cast<std::size_t>(p.employee) + 1];
+  for (std::size_t e = 1; e < start.size(); ++e) start[e] += start[e - 1];
+  std::vector<std::uint32_t> order(kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    order[start[static_cast<std::size_t>(kept[i].employee)]++] = static_cast<std::uint32_t>(i);
+  return order;
+}
+
+}  // namespace
 
 WorkRecordPass::WorkRecordPass(const SharedBlock& b, int employee, std::size_t memory_paychecks)
     : block_(b), memory_paychecks_(std::max<std::size_t>(memory_paychecks, 1)) {
@@ -119,6 +135,7 @@ WorkRecordPass::WorkRecordPass(const SharedBlock& b, int employee, std::size_t m
   std::vector<bool> wanted(static_cast<std::size_t>(count) + 1);
   for (int e : selected_) wanted[static_cast<std::size_t>(e)] = true;
   last_paycheck_.assign(static_cast<std::size_t>(count) + 1, 0);
+  paychecks_.assign(static_cast<std::size_t>(count) + 1, 0);
   kept_.reserve(std::min<std::size_t>(memory_paychecks_, 4096));
 
   PassScope scope(Period::year(), count);
@@ -131,18 +148,12 @@ WorkRecordPass::WorkRecordPass(const SharedBlock& b, int employee, std::size_t m
     const int month = Period::month_of(r);
     if (month == 13) return;
     last_paycheck_[static_cast<std::size_t>(e)] = n;
+    ++paychecks_[static_cast<std::size_t>(e)];
     keep(r, e, month);
   });
   // What is left in memory is the last run.
   auto run = std::make_unique<Run>();
-  run->counts.assign(static_cast<std::size_t>(count) + 1, 0);
-  for (const Paycheck& p : kept_) ++run->counts[static_cast<std::size_t>(p.employee)];
-  std::vector<std::uint32_t> start(run->counts.size() + 1, 0);
-  for (std::size_t e = 0; e < run->counts.size(); ++e) start[e + 1] = start[e] + run->counts[e];
-  run->order.resize(kept_.size());
-  for (std::size_t i = 0; i < kept_.size(); ++i)
-    run->order[start[static_cast<std::size_t>(kept_[i].employee)]++] =
-        static_cast<std::uint32_t>(i);
+  run->order = employee_order(kept_, records_.size());
   runs_.push_back(std::move(run));
   // The runs on the file share a read-back buffer of a quarter of the
   // memory bound.
@@ -175,14 +186,8 @@ void WorkRecordPass::spill() {
     spill_ = btrt::File::open(path, btrt::File::Mode::create);
     btrt::remove_file(path);
   }
+  const std::vector<std::uint32_t> order = employee_order(kept_, records_.size());
   auto run = std::make_unique<Run>();
-  run->counts.assign(records_.size() + 1, 0);
-  for (const Paycheck& p : kept_) ++run->counts[static_cast<std::size_t>(p.employee)];
-  std::vector<std::uint32_t> start(run->counts.size() + 1, 0);
-  for (std::size_t e = 0; e < run->counts.size(); ++e) start[e + 1] = start[e] + run->counts[e];
-  std::vector<std::uint32_t> order(kept_.size());
-  for (std::size_t i = 0; i < kept_.size(); ++i)
-    order[start[static_cast<std::size_t>(kept_[i].employee)]++] = static_cast<std::uint32_t>(i);
   run->on_file = true;
   run->at = spill_end_;
   std::vector<Paycheck> out;
@@ -200,16 +205,10 @@ void WorkRecordPass::spill() {
   kept_.clear();
 }
 
-bool WorkRecordPass::take(Paycheck& p) {
-  while (run_ < runs_.size() && runs_[run_]->left == 0) ++run_;
-  if (run_ == runs_.size()) return false;
-  Run& r = *runs_[run_];
-  --r.left;
-  if (!r.on_file) {
-    p = kept_[r.order[r.order_at++]];
-    return true;
-  }
+const WorkRecordPass::Paycheck* WorkRecordPass::peek(Run& r) {
+  if (!r.on_file) return r.order_at < r.order.size() ? &kept_[r.order[r.order_at]] : nullptr;
   if (r.buffer_at == r.filled) {
+    if (r.at == r.end) return nullptr;
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::uint64_t>(r.buffer.size(), (r.end - r.at) / sizeof(Paycheck)));
     const auto bytes = bytes_of(std::span(r.buffer).first(n));
@@ -223,8 +222,22 @@ bool WorkRecordPass::take(Paycheck& p) {
     r.filled = n;
     r.buffer_at = 0;
   }
-  p = r.buffer[r.buffer_at++];
-  return true;
+  return &r.buffer[r.buffer_at];
+}
+
+bool WorkRecordPass::take(Paycheck& p) {
+  for (; run_ < runs_.size(); ++run_) {
+    Run& r = *runs_[run_];
+    const Paycheck* next = peek(r);
+    if (!next || next->employee != current_.employee) continue;
+    p = *next;
+    if (r.on_file)
+      ++r.buffer_at;
+    else
+      ++r.order_at;
+    return true;
+  }
+  return false;
 }
 
 const EmployeeWork* WorkRecordPass::next_employee() {
@@ -243,11 +256,7 @@ const EmployeeWork* WorkRecordPass::next_employee() {
   current_.street = btrt::trim_right(r.get(E::street_address));
   current_.city_line = btrt::trim_right(r.get(E::city)) + " " + r.get(E::state_code) + " " +
                        btrt::trim_right(r.get(E::zip_code));
-  left_ = 0;
-  for (auto& run : runs_) {
-    run->left = run->counts[static_cast<std::size_t>(e)];
-    left_ += run->left;
-  }
+  left_ = paychecks_[static_cast<std::size_t>(e)];
   run_ = 0;
   previous_month_ = 0;
   quarter_ = {};

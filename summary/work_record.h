@@ -60,7 +60,7 @@ std::string quarter_label(int month);
 class WorkRecordPass {
  public:
   // Paychecks kept in memory before they go to the temporary file.
-  static constexpr std::size_t default_memory_paychecks = 256 * 1024;
+  static constexpr std::size_t default_memory_paychecks = 64 * 1024;
 
   WorkRecordPass(const SharedBlock& b, int employee,
                  std::size_t memory_paychecks = default_memory_paychecks);
@@ -94,12 +94,14 @@ class WorkRecordPass {
   struct Run;
   void keep(const PayrollRecord& r, int employee, int month);
   void spill();
+  const Paycheck* peek(Run& r);
   bool take(Paycheck& p);
 
   const SharedBlock& block_;
   std::vector<EmployeeRecord> records_;
   std::vector<int> selected_;                // employee numbers printed, in order
   std::vector<std::int64_t> last_paycheck_;  // record number of each one's last, by employee
+  std::vector<std::uint32_t> paychecks_;     // how many each one has, by employee
   std::int64_t last_record_ = 0;             // of the file, as the pass saw it
   std::size_t memory_paychecks_;
   std::vector<Paycheck> kept_;  // the paychecks not yet on the temporary file
