@@ -10,7 +10,9 @@
 //
 //   BT_LARGE_COMPANY=DIR btck_pass_bench [google benchmark flags]
 //   btck_pass_bench --generate DIR EMPLOYEES PAYCHECKS   (writes a company and ends)
-//   btck_pass_bench --check-run DIR MM-DD-YYYY   (one check run of the date and ends)
+//   btck_pass_bench --check-run DIR MM-DD-YYYY [file|pdf|command WORDS...]
+//       (one check run of the date to that printer, the text file printer
+//       when none is named, and ends)
 //
 // DIR must hold a company; the benchmark changes nothing in it but the
 // print folder it makes for the list's jobs (removed again).
@@ -129,13 +131,15 @@ void BM_AddressListToFilePrinter(benchmark::State& state) {
   state.counters["job_bytes"] = static_cast<double>(job_bytes);
 }
 
-// One check run of every paycheck of a date to the text file printer, in
-// this process, as a fresh program runs it (for the timing of a fresh
-// process); the company's payroll file is marked as the run marks it.
-int check_run_once(const char* date) {
+// One check run of every paycheck of a date to a printer device ("file",
+// "pdf", or "command" with its words), in this process, as a fresh program
+// runs it (for the timing of a fresh process); the company's payroll file
+// is marked as the run marks it.
+int check_run_once(const char* date, const std::string& device, const std::string& target) {
   const std::string folder = company_dir + "/print";
   fs::create_directories(folder);
-  auto printer = btrt::make_file_printer(folder, [] { return std::time_t{663900000}; });
+  auto printer = btrt::make_printer(device, device == "command" ? target : folder,
+                                    [] { return std::time_t{663900000}; }, {});
   bt::SharedBlock b = company_block();
   b.start_token = bt::token_menu_system;
   const std::string keys =
@@ -168,9 +172,14 @@ int main(int argc, char** argv) {
     bt::pay::write_sample_company(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "--check-run") == 0) {
+  if (argc >= 4 && std::strcmp(argv[1], "--check-run") == 0) {
     company_dir = argv[2];
-    return check_run_once(argv[3]);
+    std::string words;
+    for (int i = 5; i < argc; ++i)
+      words += (i > 5 ? std::string(1, btrt::command_word_separator) : "") + argv[i];
+    const int status = check_run_once(argv[3], argc > 4 ? argv[4] : "file", words);
+    std::fprintf(stderr, "peak memory (ru_maxrss): %ld KB\n", bench::peak_rss_kb());
+    return status;
   }
   company_dir = bench::large_company_dir("btck_pass_bench");
   if (company_dir.empty()) return 2;

@@ -141,6 +141,14 @@ struct PdfCodes {
 std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes,
                                      std::span<const FormStart> forms = {});
 
+// A job kept elsewhere than in memory (a long one, in a spool file), read
+// back in pieces: fills the buffer with the job's bytes from offset on and
+// answers how many it gave, 0 at the end.
+using JobReader = std::function<std::size_t(std::uint64_t offset, std::span<char> buffer)>;
+// render_pdf of such a job.
+std::vector<std::uint8_t> render_pdf(const JobReader& job, PdfCodes codes,
+                                     std::span<const FormStart> forms = {});
+
 // PDF file device: <folder>/job-YYYYMMDD-HHMMSS-N.pdf, written as the text
 // file device writes its files.
 std::unique_ptr<Printer> make_pdf_printer(std::string folder, Clock now, PdfCodes codes);

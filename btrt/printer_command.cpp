@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "btrt/printer.h"
+#include "btrt/printer_spool.h"
 #include "btrt/run_error.h"
 
 namespace btrt {
@@ -89,14 +91,49 @@ class CommandPrinter : public Printer {
   CommandPrinter(std::vector<std::string> argv, std::chrono::milliseconds limit)
       : argv_(std::move(argv)), limit_(limit) {}
 
-  void print(std::string_view job) override;
+  void print(std::string_view job) override {
+    send(job.size(), [job](std::uint64_t offset, std::span<char> buffer) -> std::size_t {
+      if (offset >= job.size()) return 0;
+      const std::string_view piece = job.substr(offset, buffer.size());
+      std::copy(piece.begin(), piece.end(), buffer.begin());
+      return piece.size();
+    });
+  }
+  std::unique_ptr<JobStream> start_job() override;
+  // The job of `size` bytes, read a piece at a time, to the command.
+  void send(std::uint64_t size, const JobReader& job);
 
  private:
   std::vector<std::string> argv_;
   std::chrono::milliseconds limit_;
 };
 
-void CommandPrinter::print(std::string_view job) {
+// A long job is kept in a spool file until it is whole, then goes to the
+// command: the command never gets part of a job that was cut short.
+class CommandJob : public JobStream {
+ public:
+  explicit CommandJob(CommandPrinter& printer) : printer_(printer), spool_(spool_folder()) {}
+  void write(std::string_view piece) override { spool_.append(piece); }
+  void finish() override {
+    printer_.send(spool_.size(), [this](std::uint64_t offset, std::span<char> buffer) {
+      return spool_.read(offset, buffer);
+    });
+  }
+
+ private:
+  static std::string spool_folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+  }
+  CommandPrinter& printer_;
+  Spool spool_;
+};
+
+std::unique_ptr<JobStream> CommandPrinter::start_job() {
+  return std::make_unique<CommandJob>(*this);
+}
+
+void CommandPrinter::send(std::uint64_t size, const JobReader& job) {
   const std::string& name = argv_.front();
   std::vector<char*> args;
   for (auto& a : argv_) args.push_back(a.data());
@@ -177,7 +214,7 @@ void CommandPrinter::print(std::string_view job) {
 
   ::fcntl(in.write.get(), F_SETFL, O_NONBLOCK);
   ::fcntl(err.read.get(), F_SETFL, O_NONBLOCK);
-  std::size_t sent = 0;
+  std::uint64_t sent = 0;
   bool write_failed = false;
   std::string error_output;
   auto read_error_output = [&] {
@@ -188,7 +225,11 @@ void CommandPrinter::print(std::string_view job) {
     if (r == 0 || (r < 0 && errno != EAGAIN && errno != EINTR)) err.read.reset();
     return r > 0;
   };
-  if (job.empty()) in.write.reset();
+  if (size == 0) in.write.reset();
+  // The piece of the job in hand: bytes piece_at.. of it.
+  std::vector<char> piece(std::min<std::uint64_t>(size, 64 * 1024));
+  std::uint64_t piece_at = 0;
+  std::size_t piece_size = 0;
   // Readable when the command has ended, so its end is seen at once; on a
   // kernel without it the wait slices see it a little later.
   Fd exited(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
@@ -219,11 +260,20 @@ void CommandPrinter::print(std::string_view job) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == exited.get()) continue;  // waitpid says the rest
       if (fds[i].fd == in.write.get()) {
-        ssize_t w = ::write(in.write.get(), job.data() + sent, job.size() - sent);
-        if (w > 0) sent += static_cast<std::size_t>(w);
-        if (w < 0 && errno != EAGAIN && errno != EINTR) write_failed = true;
+        if (sent == piece_at + piece_size) {
+          piece_at = sent;
+          piece_size = job(sent, piece);
+          // A spool that ends before the job does fails the job.
+          if (piece_size == 0) write_failed = true;
+        }
+        if (!write_failed && sent < size) {
+          const std::size_t from = static_cast<std::size_t>(sent - piece_at);
+          ssize_t w = ::write(in.write.get(), piece.data() + from, piece_size - from);
+          if (w > 0) sent += static_cast<std::size_t>(w);
+          if (w < 0 && errno != EAGAIN && errno != EINTR) write_failed = true;
+        }
         // The end of the job is the command's end of input.
-        if (write_failed || sent == job.size()) in.write.reset();
+        if (write_failed || sent == size) in.write.reset();
       } else {
         read_error_output();
       }
@@ -235,16 +285,16 @@ void CommandPrinter::print(std::string_view job) {
   }
   int unread = 0;
   if (::ioctl(in.read.get(), FIONREAD, &unread) != 0) unread = 0;
-  const std::size_t taken = sent - std::min(sent, static_cast<std::size_t>(unread));
+  const std::uint64_t taken = sent - std::min(sent, static_cast<std::uint64_t>(unread));
 
   std::string why;
   if (WIFSIGNALED(status))
     why = "stopped by signal " + std::to_string(WTERMSIG(status));
   else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
     why = "exit status " + std::to_string(WEXITSTATUS(status));
-  else if (write_failed || taken < job.size())
+  else if (write_failed || taken < size)
     why = "ended without reading the whole job (" + std::to_string(taken) + " of " +
-          std::to_string(job.size()) + " bytes)";
+          std::to_string(size) + " bytes)";
   if (why.empty()) return;
   std::string said = first_line(error_output);
   throw RunError(err::device_fault,

@@ -8,6 +8,7 @@
 
 #include "btrt/file.h"
 #include "btrt/printer.h"
+#include "btrt/printer_spool.h"
 #include "btrt/run_error.h"
 
 namespace btrt {
@@ -105,19 +106,47 @@ class FilePrinter : public Printer {
 class PdfPrinter : public Printer {
  public:
   PdfPrinter(std::string folder, Clock now, PdfCodes codes)
-      : files_(std::move(folder), std::move(now), "pdf"), codes_(codes) {}
+      : folder_(folder), files_(std::move(folder), std::move(now), "pdf"), codes_(codes) {}
   void print(std::string_view job) override { print_forms(job, {}); }
   void print_forms(std::string_view job, std::span<const FormStart> forms) override {
-    std::vector<std::uint8_t> pdf = render_pdf(job, codes_, forms);
-    files_.write(std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
+    write(render_pdf(job, codes_, forms));
   }
+  std::unique_ptr<JobStream> start_job() override;
   std::string hold_next_job() override { return files_.hold(); }
   void release_held_job() noexcept override { files_.release(); }
 
  private:
+  friend class PdfJob;
+  void write(const std::vector<std::uint8_t>& pdf) {
+    files_.write(std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
+  }
+  std::string folder_;
   JobFiles files_;
   PdfCodes codes_;
 };
+
+// A long job's text waits in a spool file beside the job files until it is
+// whole; the pages are then laid out from it.
+class PdfJob : public JobStream {
+ public:
+  PdfJob(PdfPrinter& printer) : printer_(printer), spool_(printer.folder_) {}
+  void write(std::string_view piece) override { spool_.append(piece); }
+  void form(const FormStart& start) override { forms_.push_back(start); }
+  void finish() override {
+    printer_.write(render_pdf(
+        [this](std::uint64_t offset, std::span<char> buffer) { return spool_.read(offset, buffer); },
+        printer_.codes_, forms_));
+  }
+
+ private:
+  PdfPrinter& printer_;
+  Spool spool_;
+  std::vector<FormStart> forms_;
+};
+
+std::unique_ptr<JobStream> PdfPrinter::start_job() {
+  return std::make_unique<PdfJob>(*this);
+}
 
 // A device the settings do not name: every job fails, with the reason.
 class MissingPrinter : public Printer {

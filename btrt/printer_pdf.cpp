@@ -3,6 +3,7 @@
 // condensed and normal print codes) and set in Courier on US Letter pages.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -211,29 +212,42 @@ class Layout {
 // The size of normal print for a job: the usual one, or for a job written
 // for a wide printer (lines of more than 80 columns in normal print) the
 // size that fits its widest line, and at least 132 columns, across the page.
-double normal_size_for(std::string_view job, PdfCodes codes) {
-  double widest = 0;  // points at the usual normal size
-  double x = 0;
-  double size = normal_size;
-  for (unsigned char c : job) {
-    if (c == codes.condensed || c == codes.normal) {
-      size = c == codes.condensed ? condensed_size : normal_size;
-    } else if (c == '\n' || c == '\r' || c == '\f') {
-      x = 0;
-    } else if (c == '\t') {
-      const double tab = 8 * size * courier_advance;
-      x = (static_cast<int>(x / tab + 1e-9) + 1) * tab;
-    } else if (c == '\b') {
-      x = std::max(0.0, x - size * courier_advance);
-    } else if (c >= 32 && c != 127) {
-      x += size * courier_advance;
-      widest = std::max(widest, x);
+// The job is looked at a piece after the other.
+class NormalSize {
+ public:
+  explicit NormalSize(PdfCodes codes) : codes_(codes) {}
+  void feed(std::string_view piece) {
+    for (unsigned char c : piece) {
+      if (c == codes_.condensed || c == codes_.normal) {
+        size_ = c == codes_.condensed ? condensed_size : normal_size;
+      } else if (c == '\n' || c == '\r' || c == '\f') {
+        x_ = 0;
+      } else if (c == '\t') {
+        const double tab = 8 * size_ * courier_advance;
+        x_ = (static_cast<int>(x_ / tab + 1e-9) + 1) * tab;
+      } else if (c == '\b') {
+        x_ = std::max(0.0, x_ - size_ * courier_advance);
+      } else if (c >= 32 && c != 127) {
+        x_ += size_ * courier_advance;
+        widest_ = std::max(widest_, x_);
+      }
     }
   }
-  if (widest <= text_width + 1e-6) return normal_size;
-  const double wide = std::max(widest, 132 * normal_size * courier_advance);
-  return normal_size * text_width / wide;
-}
+  double size() const {
+    if (widest_ <= text_width + 1e-6) return normal_size;
+    const double wide = std::max(widest_, 132 * normal_size * courier_advance);
+    return normal_size * text_width / wide;
+  }
+
+ private:
+  PdfCodes codes_;
+  double widest_ = 0;  // points at the usual normal size
+  double x_ = 0;
+  double size_ = normal_size;
+};
+
+// Bytes of a job read back at a time.
+constexpr std::size_t job_piece = 64 * 1024;
 
 [[noreturn]] void fail(const Failure& f) {
   char text[64];
@@ -246,6 +260,17 @@ double normal_size_for(std::string_view job, PdfCodes codes) {
 }  // namespace
 
 std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes,
+                                     std::span<const FormStart> forms) {
+  const JobReader read = [job](std::uint64_t offset, std::span<char> buffer) -> std::size_t {
+    if (offset >= job.size()) return 0;
+    const std::string_view piece = job.substr(offset, buffer.size());
+    std::copy(piece.begin(), piece.end(), buffer.begin());
+    return piece.size();
+  };
+  return render_pdf(read, codes, forms);
+}
+
+std::vector<std::uint8_t> render_pdf(const JobReader& job, PdfCodes codes,
                                      std::span<const FormStart> forms) {
   const PdfLibrary& pdf = pdf_library();
   Failure failure;
@@ -262,11 +287,18 @@ std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes,
   std::stable_sort(starts.begin(), starts.end(),
                    [](const FormStart& a, const FormStart& b) { return a.at < b.at; });
   auto next_form = starts.begin();
-  Layout layout(doc.get(), font, label_font, codes, normal_size_for(job, codes));
-  for (std::size_t i = 0; i < job.size(); ++i) {
-    for (; next_form != starts.end() && next_form->at <= i; ++next_form) layout.form(*next_form);
-    layout.feed(static_cast<unsigned char>(job[i]));
-    if (failure.status != HPDF_OK) fail(failure);
+  std::vector<char> buffer(job_piece);
+  NormalSize normal(codes);
+  for (std::uint64_t at = 0; std::size_t n = job(at, buffer); at += n)
+    normal.feed(std::string_view(buffer.data(), n));
+  Layout layout(doc.get(), font, label_font, codes, normal.size());
+  for (std::uint64_t at = 0; std::size_t n = job(at, buffer); at += n) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint64_t i = at + k;
+      for (; next_form != starts.end() && next_form->at <= i; ++next_form) layout.form(*next_form);
+      layout.feed(static_cast<unsigned char>(buffer[k]));
+      if (failure.status != HPDF_OK) fail(failure);
+    }
   }
   layout.finish();
   if (failure.status != HPDF_OK || pdf.SaveToStream(doc.get()) != HPDF_OK) fail(failure);

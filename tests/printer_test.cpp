@@ -436,6 +436,91 @@ TEST_F(PdfPrinter, AMarkedFormThatDoesNotFitStartsTheNextSheet) {
   }
 }
 
+// A job longer than the report channel holds goes to the device in pieces
+// while it is written; what the device makes of it is what it makes of the
+// same job whole, and a job given up part-way leaves nothing.
+struct LongJob {
+  std::string job;
+  std::vector<FormStart> forms;
+};
+LongJob long_job() {
+  LongJob j;
+  for (int n = 1; j.job.size() < 3 * bt::ReportChannel::job_piece; ++n) {
+    j.forms.push_back({j.job.size(), 33});
+    for (int line = 1; line <= 33; ++line)
+      j.job += "form " + std::to_string(n) + " line " + std::to_string(line) + "\n";
+  }
+  return j;
+}
+void write_through_channel(Printer& printer, const LongJob& j, bool finish,
+                           const std::function<void()>& before_the_end = {}) {
+  VirtualTerminal term;
+  Colours colours;
+  Ui ui(term, colours);
+  bt::ReportChannel channel(ui, printer);
+  channel.to_printer();
+  std::size_t form = 0;
+  for (std::size_t at = 0; at < j.job.size();) {
+    if (form < j.forms.size() && j.forms[form].at == at) channel.form_starts(j.forms[form++].lines);
+    const std::size_t end = j.job.find('\n', at);
+    channel.line(std::string_view(j.job).substr(at, end - at));
+    at = end + 1;
+  }
+  if (before_the_end) before_the_end();
+  if (finish)
+    channel.close();
+  else
+    channel.abandon();
+}
+
+TEST(LongJob, GoesToTheDeviceInPiecesAndComesOutAsTheWholeJob) {
+  const LongJob j = long_job();
+  MemoryPrinter memory;
+  write_through_channel(memory, j, true);
+  ASSERT_EQ(memory.jobs, std::vector<std::string>{j.job});
+  EXPECT_TRUE(memory.forms.front() == j.forms);
+
+  TempDir dir;
+  write_through_channel(*make_printer("file", dir.path(), job_time, {}), j, true);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"job-19910115-093000-1.txt"});
+  EXPECT_EQ(text_of(dir.file("job-19910115-093000-1.txt")), j.job);
+
+  TempDir pdf;
+  write_through_channel(*make_printer("pdf", pdf.path(), job_time, {}), j, true);
+  EXPECT_EQ(names_in(pdf.path()), std::vector<std::string>{"job-19910115-093000-1.pdf"});
+  const auto whole = render_pdf(j.job, {}, j.forms);
+  EXPECT_TRUE(bt::test::bytes_of(pdf.file("job-19910115-093000-1.pdf")) == whole);
+
+  TempDir out;
+  write_through_channel(
+      *make_printer("command", std::string("tee") + command_word_separator + out.file("got"),
+                    job_time, {}),
+      j, true);
+  EXPECT_EQ(text_of(out.file("got")), j.job);
+}
+
+TEST(LongJob, GivenUpPartWayLeavesNothing) {
+  const LongJob j = long_job();
+  for (const char* device : {"file", "pdf"}) {
+    SCOPED_TRACE(device);
+    TempDir dir;
+    write_through_channel(*make_printer(device, dir.path(), job_time, {}), j, false, [&] {
+      // The text job is on its way into its file, never held whole.
+      if (std::string_view(device) == "file")
+        EXPECT_GE(fs::file_size(dir.file("job-19910115-093000-1.txt.tmp")),
+                  2 * bt::ReportChannel::job_piece);
+    });
+    EXPECT_TRUE(names_in(dir.path()).empty());
+  }
+  // The command never starts: it gets a job only once it is whole.
+  TempDir out;
+  write_through_channel(
+      *make_printer("command", std::string("tee") + command_word_separator + out.file("got"),
+                    job_time, {}),
+      j, false);
+  EXPECT_TRUE(names_in(out.path()).empty());
+}
+
 TEST(PdfRender, AnEmptyJobIsOneBlankPage) {
   auto pdf = render_pdf("", {});
   std::string head(pdf.begin(), pdf.begin() + 5);
