@@ -12,7 +12,9 @@
 #   - Form 941's two passes (form941_bench),
 #   - the hand-over between two programs against a trivial C++ program's
 #     start (handover_bench),
-#   - fresh processes as the user runs them: pay check, a check run of
+#   - fresh processes as the user runs them: pay check, BTCP's year-to-date
+#     pass and its way to the employee list, pay report of every kind that
+#     passes the whole payroll file (its figures as JSON), a check run of
 #     32,767 pay stubs, the work record of every employee, export-payroll
 #     and import-employees, each against the floor of reading and writing
 #     the same bytes, in the same run,
@@ -93,6 +95,22 @@ echo "== fresh processes against their floor"
 payroll="$large/PAYROLL.DAT"
 floor_cmd="cat '$payroll' >/dev/null"
 fresh "pay check (whole-file pass)" "$bin/pay" check "$large"
+# BTCP's year-to-date pass as its first pass in a fresh process, and the
+# way from the payroll date to the employee list (the pass and the list
+# built from the employee file).
+fresh "BTCP year-to-date pass, fresh process" "$bin/ytd_pass_bench" --pass "$large"
+fresh "BTCP payroll date to employee list" "$bin/ytd_pass_bench" --pass "$large" --list
+# Every report kind that passes the whole payroll file, its figures as
+# JSON; the last pay day of the year, so every paycheck counts.
+report_rows=(
+  "period-totals --date 12-27-1991" "detail --date 12-27-1991" "register --date 12-27-1991"
+  "employees --date 12-27-1991" "w2" "w3" "940" "941 --quarter 4" "state --quarter 4"
+  "summary --kind tax --year" "summary --kind pay --year"
+)
+for row in "${report_rows[@]}"; do
+  read -ra words <<<"$row"
+  fresh "pay report $row" "$bin/pay" report "${words[0]}" "$large" "${words[@]:1}" --format json
+done
 cp "$payroll" "$work/PAYROLL.orig"; cp "$large/COMPANY.DAT" "$work/COMPANY.orig"
 before_cmd="cp '$work/PAYROLL.orig' '$payroll'; cp '$work/COMPANY.orig' '$large/COMPANY.DAT'; rm -rf '$large/print'"
 # Its floor: the payroll file read twice, the employee file once, and the

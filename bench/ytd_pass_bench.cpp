@@ -5,7 +5,9 @@
 // removed at the end (also when the run is interrupted).
 //
 //   ytd_pass_bench [--employees=N] [google benchmark flags]
-//   ytd_pass_bench --pass DIR   (one pass over a company's payroll file and ends)
+//   ytd_pass_bench --pass DIR [--list]   (one pass over a company's payroll
+//                                         file and ends; --list: then BTCP's
+//                                         employee list from its employee file)
 //
 // After the runs it prints both throughputs (medians over the repetitions),
 // their ratio and the peak memory of the process.
@@ -21,6 +23,7 @@
 
 #include "bench/bench_util.h"
 #include "compute/ytd_pass.h"
+#include "shared/employee_list.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
 
@@ -62,19 +65,25 @@ BENCHMARK(BM_YearToDatePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One year-to-date pass over a company's payroll file through its last pay
 // day, in this process, as BTCP runs it before its employee list (for the
-// peak memory of a fresh process).
-int pass_once(const std::string& dir) {
+// peak memory and the time of a fresh process); with list, the way on from
+// the payroll date to the employee list.
+int pass_once(const std::string& dir, bool list) {
   const bt::SharedBlock b = bench::company_block(dir);
   const auto count = static_cast<int>(bt::record_count(
       std::filesystem::file_size(b.employee_file_name), bt::EmployeeRecord::size));
   const bt::btcp::YearToDateTables t =
       bt::btcp::year_to_date_pass(b.payroll_file_name, count, last_payroll_date);
   std::printf("gross pay of employee %d: %.2f\n", count, count > 0 ? t.of(count).gross : 0.0);
+  if (list) {
+    auto employees = bt::EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
+    std::printf("%zu employees in the list\n", bt::build_employee_list(employees).size());
+  }
   return 0;
 }
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--pass") == 0) return pass_once(argv[2]);
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--pass") == 0)
+    return pass_once(argv[2], argc == 4 && std::strcmp(argv[3], "--list") == 0);
   if (!bench::initialize(bench::take_employees_flag(argc, argv, employees),
                          bench::interleaved_repetitions))
     return 1;

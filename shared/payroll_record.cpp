@@ -9,7 +9,7 @@ PayrollRecord PayrollRecord::blank() {
   return r;
 }
 
-int PayrollRecord::month() const {
+int PayrollRecord::month_of_text() const {
   std::string date = get(check_date);
   auto dash = date.find('-');
   double v = field_value(date.substr(0, dash));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "shared/record.h"
 #include "shared/record_file.h"
@@ -71,11 +72,21 @@ struct PayrollRecord : RecordBytes<213> {
 
   static PayrollRecord blank();
 
-  // Month (numeric value of the check date up to its first "-").
-  int month() const;
+  // Month (numeric value of the check date up to its first "-"). Every
+  // pass asks it of every record: the stored "MM-" form is read in place,
+  // any other text goes the long way.
+  int month() const {
+    const std::uint8_t* d = bytes.data() + check_date.offset;
+    const unsigned tens = d[0] - unsigned{'0'}, ones = d[1] - unsigned{'0'};
+    if (tens < 10 && ones < 10 && d[2] == '-') return static_cast<int>(tens * 10 + ones);
+    return month_of_text();
+  }
   bool is_deleted() const { return month() == 13; }
   // Employee record number 1, the given check date, bytes 12 to 212 blank.
   void mark_deleted(const char* date_form);
+
+ private:
+  int month_of_text() const;
 };
 
 using PayrollFile = RecordFile<PayrollRecord>;

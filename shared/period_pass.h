@@ -34,14 +34,8 @@ struct Period {
   static Period month_of_year(int m) { return {Kind::month, "", m}; }
   static Period quarter_of_year(int q) { return {Kind::quarter, "", q}; }
 
-  // The month of a check date as PayrollRecord::month() reads it; the plain
-  // "MM-" form is read without making a text of it.
-  static int month_of(const PayrollRecord& r) {
-    const auto* d = r.bytes.data() + PayrollRecord::check_date.offset;
-    auto digit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
-    if (digit(d[0]) && digit(d[1]) && d[2] == '-') return (d[0] - '0') * 10 + (d[1] - '0');
-    return r.month();
-  }
+  // The month of a check date as PayrollRecord::month() reads it.
+  static int month_of(const PayrollRecord& r) { return r.month(); }
 };
 
 // A check date text to compare stored check dates with, as their text

@@ -2,16 +2,17 @@
 // and named, deleted paychecks left alone, and a file that cannot be read.
 #include <gtest/gtest.h>
 
-#include "shared/deposit_record.h"
-
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
 
 #include "chores_test_util.h"
 #include "pay/chores/check.h"
+#include "pay/chores/payroll_export.h"
 #include "pay/chores/sample_company.h"
+#include "shared/deposit_record.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
 
@@ -48,6 +49,37 @@ TEST_F(CheckTest, AGeneratedCompanyIsClean) {
             "COMPANY.DAT: 4 records of 165 bytes\n"
             "DEPOSIT.DAT: 0 records of 32 bytes\n"
             "No findings.\n");
+}
+
+// Every single of a paycheck is looked at, wherever it lies in the record
+// (most side by side, a few on their own), and only NaN and infinity are
+// findings: the largest finite single and the smallest steps are amounts.
+TEST_F(CheckTest, EverySingleOfAPaycheckIsTestedForNaNAndInfinity) {
+  const auto payroll = bt::test::bytes_of(files.payroll);
+  const std::uint32_t not_finite[] = {0x7FC00000u, 0x7F800001u, 0x7F800000u, 0xFF800000u,
+                                      0xFFFFFFFFu};
+  const std::uint32_t finite[] = {0x7F7FFFFFu, 0xFF7FFFFFu, 0x00000001u, 0x80800000u};
+  int singles = 0;
+  for (const auto& c : payroll_columns()) {
+    const auto* f = std::get_if<SingleField>(&c.field);
+    if (!f) continue;
+    ++singles;
+    for (std::uint32_t bits : not_finite) {
+      change_paycheck(8, [&](P& r) { std::memcpy(r.bytes.data() + f->offset, &bits, 4); });
+      const CheckReport r = check_company(files);
+      const auto& listed = r.listed[static_cast<std::size_t>(Finding::not_finite)];
+      ASSERT_EQ(listed.size(), 1u) << c.name << " " << bits << "\n" << printed(r);
+      EXPECT_EQ(listed[0].substr(0, 22 + c.name.size()), "PAYROLL.DAT record 8: " + c.name) << bits;
+      bt::test::write_bytes(files.payroll, payroll);
+    }
+    for (std::uint32_t bits : finite) {
+      change_paycheck(8, [&](P& r) { std::memcpy(r.bytes.data() + f->offset, &bits, 4); });
+      EXPECT_EQ(check_company(files).counts[static_cast<std::size_t>(Finding::not_finite)], 0)
+          << c.name << " " << bits;
+      bt::test::write_bytes(files.payroll, payroll);
+    }
+  }
+  EXPECT_EQ(singles, 41);
 }
 
 TEST_F(CheckTest, EachKindOfDamageIsFoundAndNamed) {

@@ -145,6 +145,33 @@ TEST(PayrollFile, DeletedRecordsAreKnownByMonth13) {
   }
 }
 
+// The stored "MM-" form is read in place; every other text goes by its
+// numeric value up to the first "-", and both must agree where they meet.
+TEST(PayrollFile, MonthOfEveryFormOfCheckDate) {
+  struct Case {
+    const char* date;
+    int month;
+  };
+  for (auto c : std::vector<Case>{{"01-04-1991", 1},
+                                  {"12-27-1991", 12},
+                                  {"00-01-1991", 0},
+                                  {"99-01-1991", 99},
+                                  {"13-13-91", 13},
+                                  {"7-04-1991", 7},
+                                  {" 7-04-1991", 7},
+                                  {"07/04/1991", 7},
+                                  {"1a-04-1991", 1},
+                                  {"-1-04-1991", 0},
+                                  {"12", 12},
+                                  {"123-4-1991", 123},
+                                  {"", 0},
+                                  {"ab-cd-efgh", 0}}) {
+    auto r = PayrollRecord::blank();
+    r.set(PayrollRecord::check_date, c.date);
+    EXPECT_EQ(r.month(), c.month) << c.date;
+  }
+}
+
 TEST(PayrollFile, DeletingWritesThePatternAndAgainTheSame) {
   TempDir dir;
   auto path = copy_fixture(dir, "payroll.dat");

@@ -5,6 +5,7 @@
 #include "pay/chores/check.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -33,27 +34,59 @@ using P = PayrollRecord;
 constexpr std::size_t chunk_records = scan_chunk_records;
 
 // The singles of a record: their offsets packed together for the scan of
-// every record, their names for the few findings.
+// every record, their names for the few findings, and the offsets again as
+// runs of singles side by side (most of a payroll record is one such run),
+// for the test of every record that they are all finite.
 struct Singles {
+  struct Run {
+    std::size_t offset;
+    std::size_t count;
+  };
   std::vector<std::size_t> offsets;
   std::vector<std::string> names;
+  std::vector<Run> runs;
 };
 
-Singles singles_of(const std::vector<Column>& columns) {
-  Singles out;
-  for (const auto& c : columns) {
-    if (const auto* f = std::get_if<SingleField>(&c.field)) {
-      out.offsets.push_back(f->offset);
-      out.names.push_back(c.name);
-    }
+Singles singles_of(const std::vector<std::size_t>& offsets, std::vector<std::string> names) {
+  Singles out{offsets, std::move(names), {}};
+  for (std::size_t off : offsets) {
+    if (!out.runs.empty() && out.runs.back().offset + 4 * out.runs.back().count == off)
+      ++out.runs.back().count;
+    else
+      out.runs.push_back({off, 1});
   }
   return out;
 }
 
-// NaN and infinity are the singles whose eight exponent bits are all set:
-// the low seven bits of the last byte and the high bit of the one before.
-bool stored_finite(const std::uint8_t* single) {
-  return (single[3] & 0x7F) != 0x7F || (single[2] & 0x80) == 0;
+Singles singles_of(const std::vector<Column>& columns) {
+  std::vector<std::size_t> offsets;
+  std::vector<std::string> names;
+  for (const auto& c : columns) {
+    if (const auto* f = std::get_if<SingleField>(&c.field)) {
+      offsets.push_back(f->offset);
+      names.push_back(c.name);
+    }
+  }
+  return singles_of(offsets, std::move(names));
+}
+
+// NaN and infinity are the singles whose eight exponent bits are all set.
+// Masked to those bits, one more in the exponent carries into the sign bit
+// only for them, so the sign bits of all the sums ored together answer for
+// every single at once, without a branch a single.
+bool all_stored_finite(const std::uint8_t* record, const Singles& singles) {
+  std::uint32_t carries = 0;
+  for (const auto& run : singles.runs) {
+    const std::uint8_t* p = record + run.offset;
+    for (std::size_t k = 0; k < run.count; ++k, p += 4) {
+      std::uint32_t u;
+      std::memcpy(&u, p, sizeof u);
+      if constexpr (std::endian::native == std::endian::big)
+        u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
+      carries |= (u & 0x7F800000u) + 0x00800000u;
+    }
+  }
+  return (carries & 0x80000000u) == 0;
 }
 
 std::string base_name(const std::string& path) {
@@ -140,9 +173,7 @@ class Checker {
   template <typename R>
   void check_finite(const std::string& file, std::int64_t n, const R& r, const Singles& singles,
                     bool* any = nullptr) {
-    bool all = true;
-    for (std::size_t off : singles.offsets) all &= stored_finite(r.bytes.data() + off);
-    if (all) return;
+    if (all_stored_finite(r.bytes.data(), singles)) return;
     for (std::size_t i = 0; i < singles.offsets.size(); ++i) {
       float v = r.raw(SingleField{singles.offsets[i]});
       if (std::isfinite(v)) continue;
@@ -344,7 +375,7 @@ CheckReport check_company(const CompanyFiles& files, bool may_mend) {
   });
 
   const std::string deposit_name = base_name(files.deposit);
-  const Singles deposit_singles = {{DepositRecord::amount.offset}, {"amount"}};
+  const Singles deposit_singles = singles_of({DepositRecord::amount.offset}, {"amount"});
   checker.read_records<DepositRecord>(files.deposit, [&](std::int64_t n, const DepositRecord& r) {
     checker.check_finite(deposit_name, n, r, deposit_singles);
   });

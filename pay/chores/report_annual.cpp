@@ -92,6 +92,9 @@ ordered_json w2_figures(Context& ctx, const ReportRequest& r) {
   btrt::Ui ui(screen, ctx.block.colours);
   btrt::MemoryPrinter none;
   ReportChannel channel(ui, none);
+  // On the printer side the forms' lines only collect; on the screen side
+  // every line would scroll the whole window.
+  channel.to_printer();
   btrp::W2Writer writer(channel, ctx.block, W2Mode::continuous, 1, 4);
   const btrp::W2RunResult run = btrp::run_w2_forms(writer, entries);
   for (const btrp::W2Form& f : run.forms) {
