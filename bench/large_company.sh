@@ -117,6 +117,8 @@ before_cmd="cp '$work/PAYROLL.orig' '$payroll'; cp '$work/COMPANY.orig' '$large/
 # job's bytes written (the job the run just wrote, copied).
 floor_cmd="cat '$payroll' '$payroll' '$large/EMPLOYEE.DAT' >/dev/null; cat '$large'/print/* > '$work/job.floor'"
 fresh "BTCK check run, 32,767 pay stubs to a file" "$bin/btck_pass_bench" --check-run "$large" 01-04-1991
+# The same run to the PDF printer: the floor writes the PDF it made.
+fresh "BTCK check run, 32,767 pay stubs to PDF" "$bin/btck_pass_bench" --check-run "$large" 01-04-1991 pdf
 before_cmd=""
 # The employee work record of every employee (a 341 MB job on the largest
 # company) to standard output, against cat of the payroll file.
@@ -302,6 +304,7 @@ memory "pay import-employees (its own export)" "$bin/pay" import-employees DIR D
 memory "pay import-deposits (its own export)" "$bin/pay" import-deposits DIR DIR.deposits.csv
 memory "BTCK check run of 01-04-1991 (btck_pass_bench --check-run)" \
   "$bin/btck_pass_bench" --check-run DIR 01-04-1991
+memory "BTCK check run of 01-04-1991 to PDF" "$bin/btck_pass_bench" --check-run DIR 01-04-1991 pdf
 rm -f "$out"
 python3 - "${memory_rows[@]}" <<'PY'
 import sys

@@ -267,6 +267,49 @@ TEST(CheckRun, EscAtAQuestionKeepsTheChecksAlreadyWritten) {
   EXPECT_EQ(btrt::test::line(log, 8), "Print check for Carl Zimmer? (Y/N)");
 }
 
+// More lines than the screen holds: at each question the screen shows the
+// last lines of the log, moved up one at a time as they were written.
+TEST(CheckRun, TheLogMovesUpWhenTheScreenIsFull) {
+  Harness h;
+  {
+    auto employees = EmployeeFile::open(h.block.employee_file_name);
+    for (int e = 4; e <= 14; ++e) {
+      const std::string first = "Emp" + std::to_string(e);
+      employees.append(employee(first.c_str(), "", "Smith", "111-22-3333"));
+      h.payroll_records.push_back(paycheck(e, "01-15-1991", 100.0f + e, 80.0f));
+    }
+  }
+  h.write_payroll();
+  // Employee 9's paycheck among the first ones is now one of an employee.
+  std::vector<std::string> names;
+  for (const auto& p : h.payroll_records) {
+    const int e = p.get(P::employee_record_number);
+    if (p.view(P::check_date) != "01-15-1991" || p.month() == 13 || e < 1) continue;
+    const char* first[] = {"Ann B. Abbott", "Bob Baker", "Carl Zimmer"};
+    names.push_back(e <= 3 ? first[e - 1] : "Emp" + std::to_string(e) + " Smith");
+  }
+  ASSERT_EQ(names.size(), 15u);
+  std::string keys = "7{Down}{Down}{Down}{Down}I{F10}";
+  for (std::size_t i = 0; i < names.size(); ++i) keys += "Y";
+  h.run(keys + "{Esc}{Esc}");
+  ASSERT_EQ(h.job_lines().size(), 1u + names.size() * 33);
+
+  std::vector<std::string> log;
+  std::size_t questions = 0;
+  for (const auto& seen : h.term.seen) {
+    if (seen.screen.find("? (Y/N)") == std::string::npos) continue;
+    if (questions > 0) log.push_back("Writing Pay Stub for " + names[questions - 1]);
+    log.push_back("");
+    log.push_back("Print check for " + names[questions] + "? (Y/N)");
+    ++questions;
+    const std::size_t first = log.size() > 24 ? log.size() - 24 : 0;
+    for (std::size_t i = first; i < log.size(); ++i)
+      EXPECT_EQ(btrt::test::line(seen.screen, static_cast<int>(i - first + 1)), log[i])
+          << "question " << questions << ", row " << i - first + 1;
+  }
+  EXPECT_EQ(questions, names.size());
+}
+
 TEST(CheckRun, ADateWithoutPaychecksIsAnInvalidDate) {
   Harness h;
   const auto payroll_before = test::bytes_of(h.block.payroll_file_name);
