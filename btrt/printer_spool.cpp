@@ -36,8 +36,8 @@ void Spool::append(std::string_view bytes) {
   }
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                         static_cast<off_t>(size_ + done));
+    ssize_t n =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(size_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) throw_os_error(n < 0 ? errno : ENOSPC, "spool the print job in", folder_);
     done += static_cast<std::size_t>(n);

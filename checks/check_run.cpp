@@ -217,7 +217,12 @@ class Run {
     // However the pass ends, the screen shows every line of it.
     struct Drawn {
       ScreenLog& log;
-      ~Drawn() { log.draw(); }
+      ~Drawn() {
+        try {
+          log.draw();
+        } catch (...) {
+        }
+      }
     } drawn{log};
     float next = s_.next_number;
     std::size_t k = 0;

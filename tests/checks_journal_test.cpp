@@ -293,6 +293,80 @@ TEST(CheckRunMend, AFailingPrinterUndoesTheRun) {
   EXPECT_EQ(p.b.last_check_number, 1000);
 }
 
+// make_company's company with employees up to `last`, each with a
+// paycheck of 01-15-1991: a run long enough that its job goes to the job
+// file in pieces while the checks are written, and its marks in more than
+// one write.
+void make_long_company(const std::string& dir, int last) {
+  make_company(dir);
+  auto employees = EmployeeFile::open(dir + "/EMPLOYEE.DAT");
+  auto payroll = PayrollFile::open(dir + "/PAYROLL.DAT");
+  for (int e = 4; e <= last; ++e) {
+    employees.append(btcp::test::employee("Dan", "", "Dunn", 10.0f));
+    payroll.append(paycheck(e, "01-15-1991", 300.0f, 250.0f));
+  }
+}
+
+TEST(CheckRunUnitLong, AKillBetweenPiecesOfTheMarksOrTheJobIsUndoneOrFinished) {
+  TempDir d;
+  make_long_company(d.path(), 600);
+  const DirState before = snapshot(d.path());
+  const Kills kills = every_kill(d.path(), Btck::Device::file, "8{F10}{Esc}");
+  const DirState& after = kills.states.back();
+  ASSERT_TRUE(after.count(job));
+  ASSERT_GT(after.at(job).size(), 4 * ReportChannel::job_piece);
+  int undone = 0, finished = 0;
+  for (std::size_t i = 0; i < kills.states.size(); ++i) {
+    SCOPED_TRACE("killed before disk operation " + std::to_string(i + 1));
+    restore(d.path(), kills.states[i]);
+    const Mended m = mend_check_run(d.file("PAYROLL.DAT"), d.file("COMPANY.DAT"));
+    const DirState got = snapshot(d.path());
+    EXPECT_FALSE(got.count("CHECKRUN.JNL"));
+    EXPECT_FALSE(has_temporary(got));
+    auto as_in = [&](const DirState& s) {
+      return s.at("PAYROLL.DAT") == got.at("PAYROLL.DAT") &&
+             s.at("COMPANY.DAT") == got.at("COMPANY.DAT") && s.count(job) == got.count(job) &&
+             (!got.count(job) || s.at(job) == got.at(job));
+    };
+    // No journal: the kill came before the run began or after it ended.
+    EXPECT_TRUE(m.kind == Mended::Kind::finished  ? as_in(after)
+                : m.kind == Mended::Kind::undone ? as_in(before)
+                                                 : as_in(before) || as_in(after));
+    undone += m.kind == Mended::Kind::undone;
+    finished += m.kind == Mended::Kind::finished;
+  }
+  // Among the kills: between the two writes of the marks and between
+  // pieces of the job.
+  EXPECT_GT(undone, 8);
+  EXPECT_GT(finished, 0);
+}
+
+// A disk that fills up part-way through a long job undoes the run and
+// leaves no part of the job.
+TEST(CheckRunMend, ADiskFullPartWayThroughALongJobUndoesTheRun) {
+  for (int failing : {1, 3}) {
+    SCOPED_TRACE("the job's write " + std::to_string(failing) + " fails");
+    TempDir d;
+    make_long_company(d.path(), 400);
+    const DirState before = snapshot(d.path());
+    Btck p(d.path());
+    int writes = 0;
+    btrt::set_fault_hook([&](btrt::FileOp op, const std::string& path) {
+      return op == btrt::FileOp::write && path.ends_with(".txt.tmp") && ++writes == failing
+                 ? ENOSPC
+                 : 0;
+    });
+    Ran r = p.run("8{F10}{Esc}");
+    btrt::set_fault_hook({});
+    EXPECT_EQ(writes, failing);
+    EXPECT_EQ(r.errors.size(), 1u);
+    DirState got = snapshot(d.path());
+    got.erase("error.log");
+    EXPECT_TRUE(got == before);
+    EXPECT_EQ(p.b.last_check_number, 1000);
+  }
+}
+
 TEST(CheckRunMend, APrinterCommandThatTookTheJobKeepsTheRunThoughTheJournalFailedOnce) {
   TempDir clean, d;
   make_company(clean.path());
