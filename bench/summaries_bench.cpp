@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,23 @@ void BM_WorkRecordAll(benchmark::State& state) {
   }
 }
 
-// A device that only counts the bytes of its jobs.
+// A device that only counts the bytes of its jobs, taken whole or in
+// pieces.
 class CountingPrinter : public btrt::Printer {
  public:
   void print(std::string_view job) override { bytes += job.size(); }
+  std::unique_ptr<btrt::JobStream> start_job() override {
+    class Counted : public btrt::JobStream {
+     public:
+      explicit Counted(std::size_t& bytes) : bytes_(bytes) {}
+      void write(std::string_view piece) override { bytes_ += piece.size(); }
+      void finish() override {}
+
+     private:
+      std::size_t& bytes_;
+    };
+    return std::make_unique<Counted>(bytes);
+  }
   std::size_t bytes = 0;
 };
 
