@@ -220,6 +220,70 @@ TEST_F(EmployeesTest, AmountsReadAsTheNumberTheyWrite) {
     EXPECT_FALSE(check_cell(rate, text).ok()) << text;
 }
 
+// The quick way for plain cells stores what the check's value stores, byte
+// for byte, in every column; whatever it does not take is left to the check.
+TEST_F(EmployeesTest, APlainCellIsStoredAsItsCheckedValue) {
+  const std::string cells[] = {
+      "",
+      " ",
+      "Smith",
+      " Smith",
+      "Smith  ",
+      "'=x",
+      "''",
+      "O'Brien",
+      "\t",
+      "Zo\xC3\xAB",
+      "12.50",
+      "-1",
+      "+5",
+      "1e3",
+      "-0",
+      "0",
+      "52",
+      "360",
+      "7",
+      "M",
+      "m",
+      "A",
+      "ab",
+      "910115",
+      "910230",
+      "000000",
+      "1",
+      "99",
+      "100",
+      "+1",
+      "NY",
+      "1 \"Main\" St",
+      std::string(30, 'x'),
+      "9999999",
+      "10000000",
+      " 3 ",
+      "4\t",
+      "a,b",
+      "'",
+  };
+  int plain = 0;
+  for (const Column& column : employee_columns()) {
+    if (std::holds_alternative<std::monostate>(column.field)) continue;
+    for (const std::string& cell : cells) {
+      E quick = E::blank();
+      E checked = E::blank();
+      if (!store_plain_cell(column, cell, quick)) {
+        EXPECT_EQ(quick.bytes, checked.bytes) << column.name << "=" << cell;
+        continue;
+      }
+      ++plain;
+      const Checked c = check_cell(column, cell);
+      ASSERT_TRUE(c.ok()) << column.name << "=" << cell << ": " << c.why;
+      set_field(checked, column.field, c.value);
+      EXPECT_EQ(quick.bytes, checked.bytes) << column.name << "=" << cell;
+    }
+  }
+  EXPECT_GT(plain, 300);
+}
+
 // A file read in pieces of a few bytes, rows cut anywhere, imports as the
 // whole text does.
 TEST_F(EmployeesTest, AnImportReadInSmallPiecesWritesTheSameFile) {

@@ -293,6 +293,97 @@ bool check_cell(const Column& c, std::string_view cell, Value& value, std::strin
   return fail(out, "cannot be read");
 }
 
+PlainCell plain_cell(const Column& c, std::string_view cell) {
+  using K = Check::Kind;
+  using P = PlainCell::Kind;
+  const auto printable = [](std::string_view v) {
+    return std::all_of(v.begin(), v.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; });
+  };
+  // A text of printable ASCII is its own stored bytes; trailing blanks are
+  // no part of it.
+  const auto plain_text = [&](std::string_view v) -> PlainCell {
+    if (!printable(v) || !std::holds_alternative<TextField>(c.field)) return {};
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    if (v.size() > width_of(c.field)) return {};
+    return {P::text, v};
+  };
+  const auto fits = [&](std::string_view v) -> PlainCell {
+    if (!std::holds_alternative<TextField>(c.field) || v.size() > width_of(c.field)) return {};
+    return {P::text, v};
+  };
+  switch (c.check.kind) {
+    case K::text:
+      return plain_text(unguarded(cell));
+    case K::name: {
+      const std::string_view v = unguarded(cell);
+      if (v.empty() || v.front() == ' ') return {};
+      return plain_text(v);
+    }
+    case K::code: {
+      const std::string_view s = trimmed(unguarded(cell));
+      if (s.size() == 1 || s.empty()) {
+        for (const auto& code : c.check.codes)
+          if (s.empty() || (code.size() == 1 && code[0] == s[0])) return fits(s);
+        if (s.empty()) return fits(s);
+      }
+      return {};
+    }
+    case K::yymmdd: {
+      const std::string_view s = trimmed(unguarded(cell));
+      if (s.empty() || valid_yymmdd(s)) return fits(s);
+      return {};
+    }
+    case K::letter: {
+      const std::string_view s = trimmed(unguarded(cell));
+      if (s.empty() || (s.size() == 1 && s[0] >= 'A' && s[0] <= 'Z')) return fits(s);
+      return {};
+    }
+    case K::amount:
+    case K::signed_amount: {
+      const std::string_view s = trimmed(cell);
+      float f = 0;
+      if (!s.empty() && !plain_decimal(s, f)) return {};
+      if ((c.check.kind == K::amount && f < 0) || std::fabs(f) > largest_amount) return {};
+      if (!std::holds_alternative<SingleField>(c.field)) return {};
+      PlainCell p;
+      p.kind = P::single;
+      p.single = f;
+      return p;
+    }
+    case K::whole: {
+      const std::string_view s = trimmed(cell);
+      int v = 0;
+      if (!s.empty()) {
+        const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (res.ptr != s.data() + s.size() || res.ec != std::errc()) return {};
+      }
+      if (v < c.check.lo || v > c.check.hi || !std::holds_alternative<Int16Field>(c.field))
+        return {};
+      PlainCell p;
+      p.kind = P::whole;
+      p.whole = static_cast<std::int16_t>(v);
+      return p;
+    }
+    case K::choice: {
+      const std::string_view s = trimmed(cell);
+      int v = 0;
+      const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (s.empty() || res.ptr != s.data() + s.size() || res.ec != std::errc() ||
+          std::find(c.check.choices.begin(), c.check.choices.end(), v) == c.check.choices.end() ||
+          !std::holds_alternative<Int16Field>(c.field))
+        return {};
+      PlainCell p;
+      p.kind = P::whole;
+      p.whole = static_cast<std::int16_t>(v);
+      return p;
+    }
+    case K::state:
+    case K::custom:
+      return {};
+  }
+  return {};
+}
+
 std::string exact_text(float v) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);

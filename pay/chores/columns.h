@@ -78,6 +78,40 @@ Checked check_cell(const Column& c, std::string_view cell);
 // cell; answers whether the cell passed.
 bool check_cell(const Column& c, std::string_view cell, Value& value, std::string& why);
 
+// What a cell of the plainest kind stores, found without a checked value of
+// its own: a text of printable ASCII that fits, a plain decimal amount, a
+// code, a whole number. Such a cell passes its check, and storing this is
+// storing its checked value. none: the cell is not so plain, and
+// check_cell decides it.
+struct PlainCell {
+  enum class Kind { none, text, single, whole } kind = Kind::none;
+  std::string_view text;  // within the cell
+  float single = 0;
+  std::int16_t whole = 0;
+};
+PlainCell plain_cell(const Column& c, std::string_view cell);
+
+// Stores a plain cell straight into its field of the record; answers false,
+// storing nothing, for a cell that is not plain.
+template <std::size_t N>
+bool store_plain_cell(const Column& c, std::string_view cell, RecordBytes<N>& r) {
+  const PlainCell p = plain_cell(c, cell);
+  switch (p.kind) {
+    case PlainCell::Kind::none:
+      return false;
+    case PlainCell::Kind::text:
+      r.set(std::get<TextField>(c.field), p.text);
+      return true;
+    case PlainCell::Kind::single:
+      r.set(std::get<SingleField>(c.field), p.single);
+      return true;
+    case PlainCell::Kind::whole:
+      r.set(std::get<Int16Field>(c.field), p.whole);
+      return true;
+  }
+  return false;
+}
+
 // A single as the shortest text that reads back as the same single, without
 // exponent ("12.5", "38500", "-0", "nan").
 std::string exact_text(float v);

@@ -55,9 +55,11 @@ constexpr std::size_t piece_size = 64 * 1024;
 // The rows after the header, checked one by one.
 class RowChecker {
  public:
-  RowChecker(const ImportPlan& plan, const std::function<void(const ImportRow&)>& on_row)
+  RowChecker(const ImportPlan& plan, const std::function<void(const ImportRow&)>& on_row,
+             const CellStore& store)
       : plan_(plan),
         on_row_(on_row),
+        store_(store),
         problems_(plan),
         numbers_("a whole number from 1 to " + std::to_string(plan.largest_number)) {}
 
@@ -80,6 +82,7 @@ class RowChecker {
       if (k != number_at_) {
         // Each column's value goes to the same place row after row, a text
         // into the room of the one before.
+        if (store_ && store_(c, row.cells[k])) continue;
         if (v == out_.values.size()) out_.values.emplace_back();
         out_.values[v].first = &c;
         if (check_cell(c, row.cells[k], out_.values[v].second, why_))
@@ -186,6 +189,7 @@ class RowChecker {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   const ImportPlan& plan_;
   const std::function<void(const ImportRow&)>& on_row_;
+  const CellStore& store_;
   Problems problems_;
   const std::string numbers_;
   bool header_seen_ = false, header_bad_ = false;
@@ -218,8 +222,8 @@ CsvSource text_source(std::string_view text) {
 
 std::int64_t read_import_rows(const CsvSource& csv, const ImportPlan& plan,
                               const std::function<void(const ImportRow&)>& on_row,
-                              std::vector<std::string>* header) {
-  RowChecker checker(plan, on_row);
+                              std::vector<std::string>* header, const CellStore& store) {
+  RowChecker checker(plan, on_row, store);
   try {
     CsvReader reader([&](const CsvRowView& row) { checker.row(row); });
     const auto piece = std::make_unique<char[]>(piece_size);

@@ -52,10 +52,14 @@ CsvSource text_source(std::string_view text);
 // their order. Throws ChoreRefused naming the line, the column and the
 // reason of each problem once the whole CSV is read; nothing should have
 // been written then.
-// header, if given, gets the column names in the order of the CSV.
+// header, if given, gets the column names in the order of the CSV. store,
+// if given, is offered each cell first: a cell it takes (answering true) is
+// one that passes, and its value is then not among the row's values.
+using CellStore = std::function<bool(const Column& c, std::string_view cell)>;
 std::int64_t read_import_rows(const CsvSource& csv, const ImportPlan& plan,
                               const std::function<void(const ImportRow&)>& on_row,
-                              std::vector<std::string>* header = nullptr);
+                              std::vector<std::string>* header = nullptr,
+                              const CellStore& store = {});
 
 // The same, every row kept with its number: for small files.
 ImportTable read_import(std::string_view csv, const ImportPlan& plan);

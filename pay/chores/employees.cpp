@@ -110,11 +110,17 @@ ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
   std::vector<bool> given;  // by number: a row gave it
   std::vector<E> unnumbered;
   std::int64_t last = 0;  // the highest number a row gave
-  const std::int64_t first_assigned = read_import_rows(csv, plan, [&](const ImportRow& row) {
+  // The plain cells of a row go straight into this record, the others
+  // come as the row's values.
+  E scratch = fresh;
+  const CellStore store = [&](const Column& c, std::string_view cell) {
+    return store_plain_cell(c, cell, scratch);
+  };
+  const auto on_row = [&](const ImportRow& row) {
     if (!row.numbered) {
       // Past the largest number the import is refused anyway.
       if (unnumbered.size() == static_cast<std::size_t>(largest_employee_number)) return;
-      E& r = unnumbered.emplace_back(fresh);
+      E& r = unnumbered.emplace_back(scratch);
       for (const auto& [column, value] : row.values) set_field(r, column->field, value);
       return;
     }
@@ -129,7 +135,7 @@ ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
       auto to = kept.begin();
       for (auto b : maintenance_bytes)
         to = std::copy_n(r.bytes.begin() + static_cast<std::ptrdiff_t>(b.offset), b.width, to);
-      r = fresh;
+      r = scratch;
       std::size_t at = 0;
       for (auto b : maintenance_bytes) {
         std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(at), b.width,
@@ -138,7 +144,7 @@ ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
       }
       ++summary.updated;
     } else {
-      r = fresh;
+      r = scratch;
       ++summary.added;
     }
     for (const auto& [column, value] : row.values) set_field(r, column->field, value);
@@ -146,7 +152,14 @@ ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
     if (given.size() <= n) given.resize(n + 1);
     given[n] = true;
     last = std::max(last, row.number);
-  });
+  };
+  const std::int64_t first_assigned = read_import_rows(
+      csv, plan,
+      [&](const ImportRow& row) {
+        on_row(row);
+        scratch = fresh;
+      },
+      nullptr, store);
 
   std::int64_t next = first_assigned;
   for (E& r : unnumbered) {
