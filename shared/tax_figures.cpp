@@ -1,6 +1,8 @@
 #include "shared/tax_figures.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -8,13 +10,6 @@
 #include "shared/period_pass.h"
 
 namespace bt::tax {
-
-FicaWages fica_split(double before, double pay, double ss_base, double hi_base, bool fica_exempt) {
-  if (fica_exempt) return {};
-  const double after = before + pay;
-  return {std::max(0.0, wage_under_base(before, after, ss_base)),
-          std::max(0.0, wage_under_base(before, after, hi_base))};
-}
 
 double decimal_rate(float rate) {
   char text[48];
@@ -24,33 +19,20 @@ double decimal_rate(float rate) {
   return value;
 }
 
-double round_cents(double amount) {
-  // Far from a half cent every reading of the amount rounds the same way;
-  // only near one does the library's decimal reading decide. An amount that
-  // is a single is read from its own text there, so it goes to the library.
-  const double units = amount * 100;
-  if (std::fabs(units) < 1e9 && static_cast<double>(static_cast<float>(amount)) != amount) {
-    const double down = std::floor(units);
-    const double frac = units - down;
-    if (std::fabs(frac - 0.5) > 0.01) {
-      const double whole = frac > 0.5 ? down + 1 : down;
-      return whole == 0 ? 0 : whole / 100;
-    }
-  }
-  return btrt::round_cents(amount);
-}
-
-double federal_liability(const PayrollRecord& r, const FicaWages& w, const EmployerRates& rates) {
-  const double withheld = static_cast<double>(single(r, PayrollRecord::federal_tax)) +
-                          static_cast<double>(single(r, PayrollRecord::social_security_withheld)) +
-                          static_cast<double>(single(r, PayrollRecord::medicare_withheld));
-  return round_cents(withheld + rates.social_security * w.social_security +
-                     rates.medicare * w.medicare -
-                     static_cast<double>(single(r, PayrollRecord::advance_eic)));
-}
-
-int quarter_of(const PayrollRecord& r) {
-  return quarter_of_month(Period::month_of(r));
+double round_cents_by_text(double amount) {
+  // Direct-mapped by the amount's bits: the library's answer is a function
+  // of the bits alone, so a kept answer is the one it gives.
+  struct Kept {
+    std::uint64_t bits = 0;
+    double rounded = 0;
+    bool used = false;
+  };
+  constexpr std::size_t slots = 1024;
+  thread_local std::array<Kept, slots> kept{};
+  const auto bits = std::bit_cast<std::uint64_t>(amount);
+  Kept& k = kept[(bits ^ (bits >> 29) ^ (bits >> 47)) % slots];
+  if (!k.used || k.bits != bits) k = {bits, btrt::round_cents(amount), true};
+  return k.rounded;
 }
 
 int eighth_monthly_period(int day) {

@@ -67,8 +67,14 @@ struct FicaWages {
 // `before` on the paychecks before it in the year: the part of the pay under
 // each base, never below 0. Summed over an employee's paychecks in order,
 // each figure adds up to no more than its base.
-FicaWages fica_split(double before, double pay, double ss_base, double hi_base,
-                     bool fica_exempt = false);
+// (Inline: the passes split every paycheck.)
+inline FicaWages fica_split(double before, double pay, double ss_base, double hi_base,
+                            bool fica_exempt = false) {
+  if (fica_exempt) return {};
+  const double after = before + pay;
+  return {std::max(0.0, wage_under_base(before, after, ss_base)),
+          std::max(0.0, wage_under_base(before, after, hi_base))};
+}
 
 // An employee's standing in the quarter of a quarterly return, for the
 // split of its paychecks (taken in file order) into taxable social security
@@ -145,22 +151,49 @@ struct EmployerRates {
   double medicare = 0;
 };
 
+// The library's rounding of an amount near a half cent (or a single, or a
+// large one), which reads the amount as the decimal text it prints as;
+// each result is kept by the amount's bits, since the same amounts come
+// back paycheck after paycheck.
+double round_cents_by_text(double amount);
+
 // The library's rounding to cents (half a cent away from zero, the amount
 // read as the decimal it prints as), quick for the many amounts that are
-// nowhere near a half cent.
-double round_cents(double amount);
+// nowhere near a half cent: far from one every reading of the amount rounds
+// the same way. An amount that is a single is read from its own text, so it
+// goes the library's way.
+inline double round_cents(double amount) {
+  const double units = amount * 100;
+  if (std::fabs(units) < 1e9 && static_cast<double>(static_cast<float>(amount)) != amount) {
+    const double down = std::floor(units);
+    const double frac = units - down;
+    if (std::fabs(frac - 0.5) > 0.01) {
+      const double whole = frac > 0.5 ? down + 1 : down;
+      return whole == 0 ? 0 : whole / 100;
+    }
+  }
+  return round_cents_by_text(amount);
+}
 
 // The paycheck's federal tax liability, rounded to cents: income tax,
 // social security and Medicare withheld, the employer's share of both, less
 // the advance earned income credit paid with the check.
-double federal_liability(const PayrollRecord& r, const FicaWages& w, const EmployerRates& rates);
+inline double federal_liability(const PayrollRecord& r, const FicaWages& w,
+                                const EmployerRates& rates) {
+  const double withheld = static_cast<double>(single(r, PayrollRecord::federal_tax)) +
+                          static_cast<double>(single(r, PayrollRecord::social_security_withheld)) +
+                          static_cast<double>(single(r, PayrollRecord::medicare_withheld));
+  return round_cents(withheld + rates.social_security * w.social_security +
+                     rates.medicare * w.medicare -
+                     static_cast<double>(single(r, PayrollRecord::advance_eic)));
+}
 
 // Quarter 1-4 of a month 1-12; 0 for any other month.
 inline int quarter_of_month(int month) {
   return month >= 1 && month <= 12 ? (month - 1) / 3 + 1 : 0;
 }
 // Of a paycheck, by the month of its check date.
-int quarter_of(const PayrollRecord& r);
+inline int quarter_of(const PayrollRecord& r) { return quarter_of_month(r.month()); }
 
 // The eighth-monthly period of a day of the month: 1 for days 1-3, 2 for
 // 4-7, 3 for 8-11, 4 for 12-15, 5 for 16-19, 6 for 20-22, 7 for 23-25, 8 for

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -178,6 +179,23 @@ TEST(TaxFigures, RoundCentsIsTheLibrarysRounding) {
                                        a * 0.062, static_cast<double>(a * 0.0145f), c, c + 0.005,
                                        c - 0.005, c * 0.027f, static_cast<double>(a) * b / 1e4})
       ASSERT_EQ(round_cents(v), btrt::round_cents(v)) << v;
+  }
+}
+
+// Near a half cent the library's answers are kept by the amount: amounts
+// that come back, and others that take their place in between, still get
+// the library's own answer each time.
+TEST(TaxFigures, RoundCentsKeepsTheLibrarysAnswerForAmountsThatComeBack) {
+  std::vector<double> halves;
+  for (int c = -3000; c < 3000; ++c) {
+    const double v = c / 100.0 + 0.005;
+    halves.insert(halves.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 1e9), -v,
+                                 v * 0.062 / 0.062, static_cast<double>(static_cast<float>(v))});
+  }
+  std::mt19937 gen(7);
+  for (int round = 0; round < 3; ++round) {
+    std::shuffle(halves.begin(), halves.end(), gen);
+    for (double v : halves) ASSERT_EQ(round_cents(v), btrt::round_cents(v)) << v;
   }
 }
 
