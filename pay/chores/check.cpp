@@ -330,26 +330,31 @@ CheckReport check_company(const CompanyFiles& files, bool may_mend) {
     checker.check_finite(payroll_name, n, r, payroll_singles, &any_not_finite);
     if (any_not_finite) return;
 
+    // The four totals and what their parts add up to; their names and
+    // texts are made only for one that is wrong.
+    const float gross = r.raw(P::gross_pay), taxes = r.raw(P::total_taxes),
+                deductions = r.raw(P::total_deductions), net = r.raw(P::net_pay);
+    const double gross_parts = sum(r, {P::regular_pay, P::overtime_pay, P::piece_pay, P::salary,
+                                       P::tips, P::other_earnings1, P::other_earnings2});
+    const double tax_parts =
+        sum(r, {P::federal_tax, P::medicare_withheld, P::social_security_withheld, P::state_tax,
+                P::local_tax, P::employee_sdi, P::employee_ui});
+    const double deduction_parts =
+        sum(r, {P::deduction1, P::deduction2, P::deduction3, P::deduction4, P::deduction5,
+                P::deduction6, P::k401_plan, P::cafeteria_plan, P::advance_wages, P::advance_tips});
+    const double net_parts = double{gross} - deductions - taxes + r.raw(P::advance_eic);
+    if (adds_up(gross, gross_parts) & adds_up(taxes, tax_parts) &
+        adds_up(deductions, deduction_parts) & adds_up(net, net_parts))
+      return;
     struct Total {
       const char* name;
       float stored;
       double parts;
     };
-    const Total totals[] = {
-        {"gross_pay", r.raw(P::gross_pay),
-         sum(r, {P::regular_pay, P::overtime_pay, P::piece_pay, P::salary, P::tips,
-                 P::other_earnings1, P::other_earnings2})},
-        {"total_taxes", r.raw(P::total_taxes),
-         sum(r, {P::federal_tax, P::medicare_withheld, P::social_security_withheld, P::state_tax,
-                 P::local_tax, P::employee_sdi, P::employee_ui})},
-        {"total_deductions", r.raw(P::total_deductions),
-         sum(r,
-             {P::deduction1, P::deduction2, P::deduction3, P::deduction4, P::deduction5,
-              P::deduction6, P::k401_plan, P::cafeteria_plan, P::advance_wages, P::advance_tips})},
-        {"net_pay", r.raw(P::net_pay),
-         double{r.raw(P::gross_pay)} - r.raw(P::total_deductions) - r.raw(P::total_taxes) +
-             r.raw(P::advance_eic)},
-    };
+    const Total totals[] = {{"gross_pay", gross, gross_parts},
+                            {"total_taxes", taxes, tax_parts},
+                            {"total_deductions", deductions, deduction_parts},
+                            {"net_pay", net, net_parts}};
     for (const auto& t : totals)
       if (!adds_up(t.stored, t.parts))
         checker.add(Finding::wrong_total, [&] {
