@@ -506,9 +506,10 @@ TEST(LongJob, GivenUpPartWayLeavesNothing) {
     TempDir dir;
     write_through_channel(*make_printer(device, dir.path(), job_time, {}), j, false, [&] {
       // The text job is on its way into its file, never held whole.
-      if (std::string_view(device) == "file")
+      if (std::string_view(device) == "file") {
         EXPECT_GE(fs::file_size(dir.file("job-19910115-093000-1.txt.tmp")),
                   2 * bt::ReportChannel::job_piece);
+      }
     });
     EXPECT_TRUE(names_in(dir.path()).empty());
   }

@@ -72,7 +72,7 @@ bin=$work/bin
 
 "$bin/pay" demo "$co" >/dev/null || fail "pay demo"
 
-# 600 paychecks of the payroll date (01-15-1991), 50 for each of the 12
+# 12,000 paychecks of the payroll date (01-15-1991), 1,000 for each of the 12
 # employees, whose totals add up, so that a check run has work to be
 # caught in and `pay check` starts clean.
 python3 - "$co/PAYROLL.DAT" <<'PY' || fail "writing the paychecks"
@@ -88,7 +88,7 @@ def paycheck(emp, gross):
     r[163:165] = b"NY"
     return bytes(r)
 with open(sys.argv[1], "wb") as f:
-    for i in range(600):
+    for i in range(12000):
         f.write(paycheck(i % 12 + 1, 100.0 + i))
 PY
 "$bin/pay" check "$co" >/dev/null || fail "pay check of the prepared company: $("$bin/pay" check "$co" 2>&1)"
@@ -166,16 +166,16 @@ save_paycheck() {
 delete_record() {
   keys C; wait_for "<<<< COMPUTE PAYROLL >>>>"
   keys %; sleep 0.2
-  keys $((RANDOM % 600 + 1)) Enter
+  keys $((RANDOM % 12000 + 1)) Enter
   kill_program btcp
 }
 check_run() {
   keys W; wait_for "Write Checks / Check Stubs Menu"
   keys $((RANDOM % 2 + 7)); wait_for "W.0.1"
   keys F10
-  # A run of the 600 checks takes about a quarter of a second here: the
+  # A run of the 12,000 checks takes about a tenth of a second here: the
   # kills fall before it, all through it and after it.
-  kill_program btck 320
+  kill_program btck 400
 }
 
 # mend_run: the next start mends what the kill left, on every other round
@@ -277,6 +277,8 @@ for round in $(seq "$kills"); do
   summary=$(check_whole "$what") || { echo "$summary"; exit 1; }
   [ "$hit" = killed ] && killed=$((killed + 1))
   echo "kill $round ($what, $hit): files whole; $summary$unit"
+  # A whole run's job is 13 MB: only the next round's new jobs matter.
+  rm -f "$co"/print/job-*
 done
 
 # The next start after the last kill reaches the menu and ends normally.
