@@ -310,6 +310,17 @@ inline void plain_read(const std::string& path, std::vector<std::uint8_t>& buffe
   benchmark::DoNotOptimize(offset);
 }
 
+// The floor every pass is measured against: the file read front to back in
+// pieces of the given number of records, with its bytes a second.
+inline void plain_read_benchmark(benchmark::State& state, const std::string& path,
+                                 std::size_t records_a_piece) {
+  std::vector<std::uint8_t> buffer(records_a_piece * bt::PayrollRecord::size);
+  for (auto _ : state) plain_read(path, buffer);
+  std::error_code ec;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (ec ? 0 : bytes)));
+}
+
 // Prints as the console does and keeps every run's real time and
 // throughput, for the comparison printed after the runs.
 class MedianReporter : public benchmark::ConsoleReporter {

@@ -38,11 +38,7 @@ void BM_check_large_company(benchmark::State& state) {
 
 // The floor: the same bytes read front to back in chunks of 4096 records.
 void BM_plain_read_of_payroll_file(benchmark::State& state) {
-  const auto& files = large_company();
-  std::vector<std::uint8_t> chunk(4096 * bt::PayrollRecord::size);
-  for (auto _ : state) {
-    bench::plain_read(files.payroll, chunk);
-  }
+  bench::plain_read_benchmark(state, large_company().payroll, 4096);
   state.counters["records/s"] = benchmark::Counter(static_cast<double>(employees) * paychecks,
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }

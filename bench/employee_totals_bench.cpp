@@ -32,11 +32,7 @@ std::string bench_file;
 std::uint64_t file_bytes = 0;
 
 void BM_PlainRead(benchmark::State& state) {
-  std::vector<std::uint8_t> buffer(bt::period_pass_chunk * PayrollRecord::size);
-  for (auto _ : state) {
-    bench::plain_read(bench_file, buffer);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_bytes));
+  bench::plain_read_benchmark(state, bench_file, bt::period_pass_chunk);
 }
 
 void BM_EmployeeTotals(benchmark::State& state) {

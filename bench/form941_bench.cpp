@@ -36,12 +36,7 @@ bt::SharedBlock company_block() {
 }
 
 void BM_PlainRead(benchmark::State& state) {
-  const std::string path = company_block().payroll_file_name;
-  std::vector<std::uint8_t> chunk(4096 * bt::PayrollRecord::size);
-  for (auto _ : state) {
-    bench::plain_read(path, chunk);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payroll_bytes));
+  bench::plain_read_benchmark(state, company_block().payroll_file_name, 4096);
 }
 
 // Line 16 of the last run, printed at the end so a run can be compared.

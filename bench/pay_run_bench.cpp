@@ -83,11 +83,7 @@ void BM_pay_run_dry(benchmark::State& state) {
 
 // The floor: the payroll file read front to back in chunks of 4096 records.
 void BM_plain_read_of_payroll_file(benchmark::State& state) {
-  const Company& c = large_company();
-  std::vector<std::uint8_t> chunk(4096 * bt::PayrollRecord::size);
-  for (auto _ : state) {
-    bench::plain_read(c.files.payroll, chunk);
-  }
+  bench::plain_read_benchmark(state, large_company().files.payroll, 4096);
 }
 
 BENCHMARK(BM_plain_read_of_payroll_file)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -49,10 +49,7 @@ std::uint64_t file_bytes = 0;
 bt::SharedBlock block;
 
 void BM_PlainRead(benchmark::State& state) {
-  std::vector<std::uint8_t> buffer(bt::period_pass_chunk * PayrollRecord::size);
-  for (auto _ : state) {
-    bench::plain_read(block.payroll_file_name, buffer);
-  }
+  bench::plain_read_benchmark(state, block.payroll_file_name, bt::period_pass_chunk);
 }
 
 void BM_TaxSummary(benchmark::State& state) {
