@@ -54,7 +54,8 @@ struct ReportKind {
   std::string_view date_meaning;
   // Runs the report on the printer of ctx (destination "1").
   void (*pages)(Context& ctx, const ReportRequest& request);
-  // The report's figures by name.
+  // The report's figures by name (nullptr for a kind that has only their
+  // text).
   nlohmann::ordered_json (*figures)(Context& ctx, const ReportRequest& request);
   // For a kind whose figures grow with the paychecks: the same figures as
   // their JSON text, handed to write a piece at a time, so that they are

@@ -3,6 +3,7 @@
 #include "btrt/printer.h"
 #include "btrt/util.h"
 #include "btrt/virtual_terminal.h"
+#include "pay/chores/json_text.h"
 #include "pay/chores/stored_text.h"
 #include "reports/w3.h"
 #include "shared/report_channel.h"
@@ -58,29 +59,29 @@ void w2_pages(Context& ctx, const ReportRequest& r) {
   write_forms(ctx, r);
 }
 
-ordered_json boxes_json(const btrp::W2Boxes& x) {
-  return ordered_json{{"box7_allocated_tips", cents(x.allocated_tips)},
-                      {"box8_advance_eic", cents(x.advance_eic)},
-                      {"box9_federal_tax", cents(x.federal_tax)},
-                      {"box10_wages", cents(x.wages)},
-                      {"box11_social_security_tax", cents(x.ss_tax)},
-                      {"box12_social_security_wages", cents(x.ss_wages)},
-                      {"box13_social_security_tips", cents(x.ss_tips)},
-                      {"box16_fringe_benefits", cents(x.fringe)},
-                      {"box17_401k", cents(x.k401)},
-                      {"box18_meals", cents(x.meals)},
-                      {"box18_employee_ui", cents(x.employee_ui)},
-                      {"box18_sdi", cents(x.sdi)},
-                      {"box24_state_tax", cents(x.state_tax)},
-                      {"box25_state_wages", cents(x.wages)},
-                      {"box27_local_tax", cents(x.local_tax)},
-                      {"box28_local_wages", cents(x.local_wages)}};
+void boxes_text(JsonText& j, const btrp::W2Boxes& x) {
+  j.member("box7_allocated_tips", cents(x.allocated_tips));
+  j.member("box8_advance_eic", cents(x.advance_eic));
+  j.member("box9_federal_tax", cents(x.federal_tax));
+  j.member("box10_wages", cents(x.wages));
+  j.member("box11_social_security_tax", cents(x.ss_tax));
+  j.member("box12_social_security_wages", cents(x.ss_wages));
+  j.member("box13_social_security_tips", cents(x.ss_tips));
+  j.member("box16_fringe_benefits", cents(x.fringe));
+  j.member("box17_401k", cents(x.k401));
+  j.member("box18_meals", cents(x.meals));
+  j.member("box18_employee_ui", cents(x.employee_ui));
+  j.member("box18_sdi", cents(x.sdi));
+  j.member("box24_state_tax", cents(x.state_tax));
+  j.member("box25_state_wages", cents(x.wages));
+  j.member("box27_local_tax", cents(x.local_tax));
+  j.member("box28_local_wages", cents(x.local_wages));
 }
 
-ordered_json w2_figures(Context& ctx, const ReportRequest& r) {
+void w2_figures_text(Context& ctx, const ReportRequest& r,
+                     const std::function<void(std::string_view)>& write) {
   const btrp::W2Company c = company_of(ctx);
   const auto entries = chosen(c, r);
-  ordered_json forms = ordered_json::array();
   std::size_t next = 0;
   // Which employee each employee form is: the entries in order, less those
   // without a form.
@@ -97,25 +98,32 @@ ordered_json w2_figures(Context& ctx, const ReportRequest& r) {
   channel.to_printer();
   btrp::W2Writer writer(channel, ctx.block, W2Mode::continuous, 1, 4);
   const btrp::W2RunResult run = btrp::run_w2_forms(writer, entries);
+  JsonText j(write);
+  j.begin_object();
+  j.member("report", "w2");
+  j.member("company", shown_text(ctx.block.company_name));
+  j.member("federal_id", shown_text(ctx.block.federal_id));
+  j.member("state_account", shown_text(ctx.block.state_account));
+  j.key("forms").begin_array();
   for (const btrp::W2Form& f : run.forms) {
-    ordered_json j;
-    j["control_number"] = f.control_number;
-    j["subtotal"] = f.subtotal;
+    j.begin_object();
+    j.member("control_number", f.control_number);
+    j.member("subtotal", f.subtotal);
     if (!f.subtotal) {
-      j["employee_number"] = numbers.at(next++);
-      j["name"] = shown_text(f.employee.name);
-      j["ssn"] = shown_text(f.employee.ssn);
-      j["street"] = shown_text(f.employee.street);
-      j["address"] = shown_text(f.employee.address_line);
+      j.member("employee_number", numbers.at(next++));
+      j.member("name", shown_text(f.employee.name));
+      j.member("ssn", shown_text(f.employee.ssn));
+      j.member("street", shown_text(f.employee.street));
+      j.member("address", shown_text(f.employee.address_line));
     }
-    j["boxes"] = boxes_json(f.boxes);
-    forms.push_back(std::move(j));
+    j.key("boxes").begin_object();
+    boxes_text(j, f.boxes);
+    j.end_object();
+    j.end_object();
   }
-  return ordered_json{{"report", "w2"},
-                      {"company", shown_text(ctx.block.company_name)},
-                      {"federal_id", shown_text(ctx.block.federal_id)},
-                      {"state_account", shown_text(ctx.block.state_account)},
-                      {"forms", std::move(forms)}};
+  j.end_array();
+  j.end_object();
+  j.finish();
 }
 
 void w3_pages(Context& ctx, const ReportRequest&) {
@@ -137,7 +145,8 @@ ordered_json w3_figures(Context& ctx, const ReportRequest&) {
 }  // namespace
 
 ReportKind w2_report_kind() {
-  return ReportKind{"w2", "the W-2 forms", option_employee | option_mode, "", w2_pages, w2_figures};
+  return ReportKind{"w2",    "the W-2 forms", option_employee | option_mode, "", w2_pages,
+                    nullptr, w2_figures_text};
 }
 
 ReportKind w3_report_kind() {

@@ -3,6 +3,7 @@
 #include "pay/chores/report_period_listings.h"
 
 #include "btrt/util.h"
+#include "pay/chores/json_text.h"
 #include "pay/chores/stored_text.h"
 #include "reports/check_register.h"
 #include "reports/employee_list.h"
@@ -11,7 +12,6 @@
 namespace bt::pay {
 namespace {
 
-using nlohmann::ordered_json;
 using namespace bt::btrp;
 using P = PayrollRecord;
 
@@ -26,44 +26,52 @@ DateListing listing_of(Context& ctx, const ReportRequest& request) {
   return *paychecks_on(ctx.block, date);
 }
 
-ordered_json amounts_json(const DetailAmounts& a) {
-  return {{"regular_hours", cents(a.regular_hours)},
-          {"overtime_hours", cents(a.overtime_hours)},
-          {"gross_pay", cents(a.gross)},
-          {"federal_tax", cents(a.federal)},
-          {"fica", cents(a.fica)},
-          {"state_tax", cents(a.state)},
-          {"local_tax", cents(a.local)},
-          {"employee_ui", cents(a.employee_ui)},
-          {"sdi", cents(a.sdi)},
-          {"taxes", cents(a.taxes())},
-          {"deductions", cents(a.deductions)},
-          {"non_taxable_reimbursement", cents(a.non_taxable)},
-          {"advance_eic", cents(a.eic)},
-          {"net_pay_with_reimbursement", cents(a.net_pay)},
-          {"fringe_benefits", cents(a.fringe)}};
+void amounts_text(JsonText& j, const DetailAmounts& a) {
+  j.member("regular_hours", cents(a.regular_hours));
+  j.member("overtime_hours", cents(a.overtime_hours));
+  j.member("gross_pay", cents(a.gross));
+  j.member("federal_tax", cents(a.federal));
+  j.member("fica", cents(a.fica));
+  j.member("state_tax", cents(a.state));
+  j.member("local_tax", cents(a.local));
+  j.member("employee_ui", cents(a.employee_ui));
+  j.member("sdi", cents(a.sdi));
+  j.member("taxes", cents(a.taxes()));
+  j.member("deductions", cents(a.deductions));
+  j.member("non_taxable_reimbursement", cents(a.non_taxable));
+  j.member("advance_eic", cents(a.eic));
+  j.member("net_pay_with_reimbursement", cents(a.net_pay));
+  j.member("fringe_benefits", cents(a.fringe));
 }
 
-ordered_json figures(Context& ctx, const ReportRequest& request) {
+// The paychecks by name, written a paycheck at a time.
+void figures_text(Context& ctx, const ReportRequest& request,
+                  const std::function<void(std::string_view)>& write) {
   const DateListing l = listing_of(ctx, request);
-  ordered_json paychecks = ordered_json::array();
+  JsonText j(write);
+  j.begin_object();
+  j.member("report", request.kind);
+  j.member("company", shown_text(ctx.block.company_name));
+  j.member("report_date", ctx.block.today_date);
+  j.member("payroll_date", l.date);
+  j.key("paychecks").begin_array();
+  const bool by_list_name = request.kind == "employees";
   for (const DatedPaycheck& p : l.paychecks) {
-    ordered_json j = {
-        {"employee", p.record.get(P::employee_record_number)},
-        {"name", request.kind == "employees" ? p.list_name : p.name},
-        {"social_security_number", btrt::trim_right(p.social_security_number)},
-        {"state", btrt::trim_right(p.state)},
-        {"check_number", static_cast<std::int64_t>(p.record.get(P::check_number))},
-    };
-    j.update(amounts_json(detail_amounts(p.record)));
-    paychecks.push_back(j);
+    j.begin_object();
+    j.member("employee", p.record.get(P::employee_record_number));
+    j.member("name", by_list_name ? p.list_name : p.name);
+    j.member("social_security_number", btrt::trim_right(p.social_security_number));
+    j.member("state", btrt::trim_right(p.state));
+    j.member("check_number", static_cast<std::int64_t>(p.record.get(P::check_number)));
+    amounts_text(j, detail_amounts(p.record));
+    j.end_object();
   }
-  return {{"report", request.kind},
-          {"company", shown_text(ctx.block.company_name)},
-          {"report_date", ctx.block.today_date},
-          {"payroll_date", l.date},
-          {"paychecks", paychecks},
-          {"totals", amounts_json(detail_totals(l))}};
+  j.end_array();
+  j.key("totals").begin_object();
+  amounts_text(j, detail_totals(l));
+  j.end_object();
+  j.end_object();
+  j.finish();
 }
 
 void detail_pages(Context& ctx, const ReportRequest& request) {
@@ -81,14 +89,18 @@ constexpr std::string_view date_meaning = "the payroll date (default: the compan
 }  // namespace
 
 ReportKind period_detail_report_kind() {
-  return {"detail", "the pay period detail", option_date, date_meaning, detail_pages, figures};
+  return {"detail",    "the pay period detail", option_date, date_meaning, detail_pages, nullptr,
+          figures_text};
 }
 ReportKind employee_list_report_kind() {
-  return {"employees", "the list of employees by pay period", option_date, date_meaning, list_pages,
-          figures};
+  return {"employees", "the list of employees by pay period",
+          option_date, date_meaning,
+          list_pages,  nullptr,
+          figures_text};
 }
 ReportKind check_register_report_kind() {
-  return {"register", "the check register", option_date, date_meaning, register_pages, figures};
+  return {"register", "the check register", option_date, date_meaning, register_pages,
+          nullptr,    figures_text};
 }
 
 }  // namespace bt::pay

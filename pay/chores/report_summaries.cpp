@@ -3,6 +3,7 @@
 #include "pay/chores/report_summaries.h"
 
 #include "btrt/util.h"
+#include "pay/chores/json_text.h"
 #include "pay/chores/stored_text.h"
 #include "summary/summaries.h"
 #include "summary/summary_page.h"
@@ -59,34 +60,41 @@ std::vector<std::string> column_names(SummaryKind k) {
           "non_taxable", "net_pay"};
 }
 
-ordered_json columns_json(SummaryKind k, const std::vector<double>& values) {
-  ordered_json j = ordered_json::object();
-  const auto names = column_names(k);
-  for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
-    j[names[i]] = cents(values[i]);
-  return j;
-}
-
 void summary_pages(Context& ctx, const ReportRequest& request) {
   show_summary(ctx, compute_summary(ctx.block, kind_of(request), period_of(request)), "1", false);
 }
 
-ordered_json summary_figures(Context& ctx, const ReportRequest& request) {
+void columns_text(JsonText& j, SummaryKind k, const std::vector<double>& values) {
+  const auto names = column_names(k);
+  for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
+    j.member(names[i], cents(values[i]));
+}
+
+void summary_figures_text(Context& ctx, const ReportRequest& request,
+                          const std::function<void(std::string_view)>& write) {
   const SummaryKind k = kind_of(request);
   const Summary s = compute_summary(ctx.block, k, period_of(request));
-  ordered_json rows = ordered_json::array();
+  JsonText j(write);
+  j.begin_object();
+  j.member("report", "summary");
+  j.member("kind", request.summary);
+  j.member("company", shown_text(ctx.block.company_name));
+  j.member("report_date", ctx.block.today_date);
+  j.member("period", s.period.text.empty() ? std::string("year") : s.period.text);
+  j.key("employees").begin_array();
   for (const SummaryRow& r : s.rows) {
-    ordered_json j = {{"employee", r.employee}, {"name", r.name}};
-    j.update(columns_json(k, r.columns));
-    rows.push_back(j);
+    j.begin_object();
+    j.member("employee", r.employee);
+    j.member("name", r.name);
+    columns_text(j, k, r.columns);
+    j.end_object();
   }
-  return {{"report", "summary"},
-          {"kind", request.summary},
-          {"company", shown_text(ctx.block.company_name)},
-          {"report_date", ctx.block.today_date},
-          {"period", s.period.text.empty() ? "year" : s.period.text},
-          {"employees", rows},
-          {"totals", columns_json(k, s.totals)}};
+  j.end_array();
+  j.key("totals").begin_object();
+  columns_text(j, k, s.totals);
+  j.end_object();
+  j.end_object();
+  j.finish();
 }
 
 ordered_json amounts_json(const WorkAmounts& a) {
@@ -178,8 +186,8 @@ void work_record_figures_text(Context& ctx, const ReportRequest& request,
 }  // namespace
 
 ReportKind summary_report_kind() {
-  return {"summary", "the summary", option_period | option_summary,
-          "",        summary_pages, summary_figures};
+  return {"summary", "the summary",       option_period | option_summary, "", summary_pages,
+          nullptr,   summary_figures_text};
 }
 
 ReportKind work_record_report_kind() {

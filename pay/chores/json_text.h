@@ -1,0 +1,74 @@
+// The JSON text of pay report's figures, written as it is made: the same
+// bytes as the JSON library's dump with an indent of 2 and invalid UTF-8
+// replaced, without building the figures as objects first. A listing of
+// every paycheck of a large company is so written at the speed of its pass,
+// a piece at a time, and never held whole.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bt::pay {
+
+class JsonText {
+ public:
+  using Write = std::function<void(std::string_view)>;
+  // The text goes to write in pieces of about a hundred kilobytes.
+  explicit JsonText(Write write);
+  JsonText(const JsonText&) = delete;
+  JsonText& operator=(const JsonText&) = delete;
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  // The name of the next member of an object.
+  JsonText& key(std::string_view name);
+
+  void value(std::string_view s);
+  void value(const char* s) { value(std::string_view(s)); }
+  void value(const std::string& s) { value(std::string_view(s)); }
+  void value(bool b);
+  void value(double d);
+  void value(std::int64_t n);
+  void value(std::uint64_t n);
+  template <std::floating_point T>
+  void value(T d) {
+    value(static_cast<double>(d));
+  }
+  template <std::integral T>
+  requires(!std::same_as<T, bool>) void value(T n) {
+    if constexpr (std::is_signed_v<T>)
+      value(static_cast<std::int64_t>(n));
+    else
+      value(static_cast<std::uint64_t>(n));
+  }
+  // A member: key(name) then value(v).
+  template <typename T>
+  void member(std::string_view name, const T& v) {
+    key(name);
+    value(v);
+  }
+
+  // The newline that ends the text, and what is left goes out.
+  void finish();
+
+ private:
+  void before_value();
+  void open(char bracket);
+  void close(char bracket);
+  void string(std::string_view s);
+  void flush_if_full();
+
+  Write write_;
+  std::string text_;
+  // For each open object or array: whether it has had a member yet.
+  std::vector<bool> filled_;
+  bool after_key_ = false;
+};
+
+}  // namespace bt::pay

@@ -1,0 +1,117 @@
+// The JSON text of pay report, written as it is made: byte for byte the
+// library's dump(2) with invalid UTF-8 replaced, whatever the tree holds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "pay/chores/json_text.h"
+
+namespace {
+
+using bt::pay::JsonText;
+using nlohmann::ordered_json;
+
+void put(JsonText& out, const ordered_json& j) {
+  switch (j.type()) {
+    case ordered_json::value_t::object:
+      out.begin_object();
+      for (const auto& [k, v] : j.items()) {
+        out.key(k);
+        put(out, v);
+      }
+      out.end_object();
+      break;
+    case ordered_json::value_t::array:
+      out.begin_array();
+      for (const auto& v : j) put(out, v);
+      out.end_array();
+      break;
+    case ordered_json::value_t::string:
+      out.value(j.get_ref<const std::string&>());
+      break;
+    case ordered_json::value_t::boolean:
+      out.value(j.get<bool>());
+      break;
+    case ordered_json::value_t::number_integer:
+      out.value(j.get<std::int64_t>());
+      break;
+    case ordered_json::value_t::number_unsigned:
+      out.value(j.get<std::uint64_t>());
+      break;
+    case ordered_json::value_t::number_float:
+      out.value(j.get<double>());
+      break;
+    default:
+      FAIL() << "no such value in the figures";
+  }
+}
+
+std::string written(const ordered_json& j, std::size_t* pieces = nullptr) {
+  std::string text;
+  JsonText out([&](std::string_view piece) {
+    text += piece;
+    if (pieces) ++*pieces;
+  });
+  put(out, j);
+  out.finish();
+  return text;
+}
+
+std::string dumped(const ordered_json& j) {
+  return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+TEST(JsonText, WritesWhatTheLibraryDumps) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const ordered_json cases[] = {
+      ordered_json::object(),
+      ordered_json::array(),
+      {{"a", ordered_json::array()}, {"b", ordered_json::object()}, {"c", {1, {2, 3}, {{"d", 4}}}}},
+      // Doubles: the shortest text that reads back, ".0" on whole numbers,
+      // exponents past 15 digits and below 1e-4, NaN and infinity as null.
+      {0.0,
+       -0.0,
+       1.0,
+       0.1,
+       0.01,
+       1234.56,
+       -98765.43,
+       1e-4,
+       1e-5,
+       1e15,
+       1e16,
+       1e17,
+       123456789012.34,
+       0.1f,
+       1.005f,
+       5e-324,
+       std::numeric_limits<double>::max(),
+       std::nan(""),
+       inf,
+       -inf},
+      {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1}, 0, 32767,
+       std::numeric_limits<std::uint64_t>::max(), true, false},
+      // Strings: escapes, control characters, UTF-8 kept, invalid UTF-8
+      // replaced; names and keys alike.
+      {{"", "plain"},
+       {"quote\"back\\slash", "tab\tnew\nline\rform\fback\b"},
+       {"\x01\x1f\x7f", "caf\xc3\xa9 \xe2\x82\xac"},
+       {"bad \xff\xfe", "cut \xc3"},
+       {"\xe2\x82", "mid \xc3 x \xf0\x9f\x98"}},
+  };
+  for (const auto& j : cases) EXPECT_EQ(written(j), dumped(j)) << dumped(j);
+}
+
+TEST(JsonText, HandsOnALongTextInPiecesThatJoinToTheWhole) {
+  ordered_json rows = ordered_json::array();
+  for (int i = 0; i < 20000; ++i)
+    rows.push_back({{"employee", i}, {"name", "EMPLOYEE " + std::to_string(i)}, {"pay", i * 1.25}});
+  const ordered_json j = {{"report", "detail"}, {"rows", rows}};
+  std::size_t pieces = 0;
+  EXPECT_EQ(written(j, &pieces), dumped(j));
+  EXPECT_GT(pieces, 2u);
+}
+
+}  // namespace
