@@ -91,6 +91,8 @@ TEST(JsonText, WritesWhatTheLibraryDumps) {
        std::nan(""),
        inf,
        -inf},
+      // The same doubles again, as a payroll's amounts come back.
+      {0.1, 1234.56, -0.0, 0.0, 0.1, 1234.56, -0.0, 0.0, 1e16, 1e16},
       {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1}, 0, 32767,
        std::numeric_limits<std::uint64_t>::max(), true, false},
       // Strings: escapes, control characters, UTF-8 kept, invalid UTF-8

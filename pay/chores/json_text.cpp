@@ -1,7 +1,9 @@
 #include "pay/chores/json_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace bt::pay {
@@ -17,16 +19,30 @@ bool plain(std::string_view s) {
   return true;
 }
 
-}  // namespace
-
-JsonText::JsonText(Write write) : write_(std::move(write)) {
-  text_.reserve(piece_size + 4096);
+std::size_t number_chars(char* first, char* last, double d) {
+  return static_cast<std::size_t>(nlohmann::detail::to_chars(first, last, d) - first);
 }
 
-void JsonText::flush_if_full() {
-  if (text_.size() < piece_size) return;
-  write_(text_);
-  text_.clear();
+}  // namespace
+
+JsonText::JsonText(Write write) : write_(std::move(write)), buffer_(piece_size) {
+  Number zero;
+  zero.size = static_cast<std::uint8_t>(number_chars(zero.text, zero.text + sizeof zero.text, 0.0));
+  numbers_.assign(std::size_t{1} << number_bits, zero);
+}
+
+char* JsonText::room(std::size_t n) {
+  if (used_ + n > buffer_.size()) {
+    write_(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+    if (n > buffer_.size()) buffer_.resize(n);
+  }
+  return buffer_.data() + used_;
+}
+
+void JsonText::put(std::string_view s) {
+  std::memcpy(room(s.size()), s.data(), s.size());
+  used_ += s.size();
 }
 
 void JsonText::before_value() {
@@ -35,34 +51,41 @@ void JsonText::before_value() {
     return;
   }
   if (filled_.empty()) return;
-  text_ += filled_.back() ? ",\n" : "\n";
+  const std::size_t indent = 2 * filled_.size();
+  char* out = room(indent + 2);
+  if (filled_.back()) *out++ = ',';
+  *out++ = '\n';
+  std::memset(out, ' ', indent);
+  used_ = static_cast<std::size_t>(out + indent - buffer_.data());
   filled_.back() = true;
-  text_.append(2 * filled_.size(), ' ');
 }
 
 JsonText& JsonText::key(std::string_view name) {
   before_value();
   string(name);
-  text_ += ": ";
+  put(": ");
   after_key_ = true;
   return *this;
 }
 
 void JsonText::open(char bracket) {
   before_value();
-  text_ += bracket;
+  put(std::string_view(&bracket, 1));
   filled_.push_back(false);
 }
 
 void JsonText::close(char bracket) {
   const bool filled = filled_.back();
   filled_.pop_back();
+  const std::size_t indent = 2 * filled_.size();
+  char* out = room(indent + 2);
   if (filled) {
-    text_ += '\n';
-    text_.append(2 * filled_.size(), ' ');
+    *out++ = '\n';
+    std::memset(out, ' ', indent);
+    out += indent;
   }
-  text_ += bracket;
-  flush_if_full();
+  *out++ = bracket;
+  used_ = static_cast<std::size_t>(out - buffer_.data());
 }
 
 void JsonText::begin_object() {
@@ -79,16 +102,19 @@ void JsonText::end_array() {
 }
 
 void JsonText::string(std::string_view s) {
-  if (plain(s)) {
-    text_ += '"';
-    text_ += s;
-    text_ += '"';
+  if (!plain(s)) {
+    // Escapes and invalid UTF-8 (rare in a payroll's names): the library's
+    // own text of the string.
+    put(nlohmann::json(std::string(s))
+            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return;
   }
-  // Escapes and invalid UTF-8 (rare in a payroll's names): the library's own
-  // text of the string.
-  text_ +=
-      nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  char* out = room(s.size() + 2);
+  *out++ = '"';
+  std::memcpy(out, s.data(), s.size());
+  out += s.size();
+  *out++ = '"';
+  used_ = static_cast<std::size_t>(out - buffer_.data());
 }
 
 void JsonText::value(std::string_view s) {
@@ -98,37 +124,44 @@ void JsonText::value(std::string_view s) {
 
 void JsonText::value(bool b) {
   before_value();
-  text_ += b ? "true" : "false";
+  put(b ? "true" : "false");
 }
 
 void JsonText::value(double d) {
   before_value();
-  if (!std::isfinite(d)) {
-    text_ += "null";
-    return;
+  if (!std::isfinite(d)) return put("null");
+  const auto bits = std::bit_cast<std::uint64_t>(d);
+  Number& n = numbers_[(bits * 0x9e3779b97f4a7c15u) >> (64 - number_bits)];
+  if (n.bits != bits) {
+    // The library's own shortest round-trip text of a double.
+    char text[64];
+    const std::size_t size = number_chars(text, text + sizeof text, d);
+    if (size > sizeof n.text) return put(std::string_view(text, size));
+    n.bits = bits;
+    n.size = static_cast<std::uint8_t>(size);
+    std::memcpy(n.text, text, size);
   }
-  // The library's own shortest round-trip text of a double.
-  char buffer[64];
-  char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, d);
-  text_.append(buffer, end);
+  // The whole slot in one copy: the bytes past the text are overwritten next.
+  std::memcpy(room(sizeof n.text), n.text, sizeof n.text);
+  used_ += n.size;
 }
 
 void JsonText::value(std::int64_t n) {
   before_value();
-  char buffer[24];
-  text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
+  char* out = room(24);
+  used_ = static_cast<std::size_t>(std::to_chars(out, out + 24, n).ptr - buffer_.data());
 }
 
 void JsonText::value(std::uint64_t n) {
   before_value();
-  char buffer[24];
-  text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
+  char* out = room(24);
+  used_ = static_cast<std::size_t>(std::to_chars(out, out + 24, n).ptr - buffer_.data());
 }
 
 void JsonText::finish() {
-  text_ += '\n';
-  write_(text_);
-  text_.clear();
+  put("\n");
+  write_(std::string_view(buffer_.data(), used_));
+  used_ = 0;
 }
 
 }  // namespace bt::pay

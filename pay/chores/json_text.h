@@ -62,10 +62,25 @@ class JsonText {
   void open(char bracket);
   void close(char bracket);
   void string(std::string_view s);
-  void flush_if_full();
+  // Room for n more bytes at the end of the text, handing on what is there
+  // first if need be.
+  char* room(std::size_t n);
+  void put(std::string_view s);
+
+  // The text of a double, remembered by its bits: a payroll's amounts come
+  // back paycheck after paycheck, and the shortest round-trip text is the
+  // dearest step of a value. A slot holds what the formatting gave.
+  struct Number {
+    std::uint64_t bits = 0;
+    std::uint8_t size = 0;
+    char text[31] = {};
+  };
+  static constexpr int number_bits = 12;
 
   Write write_;
-  std::string text_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  std::vector<Number> numbers_;
   // For each open object or array: whether it has had a member yet.
   std::vector<bool> filled_;
   bool after_key_ = false;
