@@ -1,5 +1,8 @@
 #include "reports/period_totals.h"
 
+#include <bit>
+#include <cstring>
+
 #include "btrt/file.h"
 #include "btrt/util.h"
 #include "shared/employee_record.h"
@@ -29,6 +32,17 @@ double PeriodAmounts::total_deductions() const {
   return sum + k401_plan + cafeteria_plan + advance_wages;
 }
 
+PeriodTotalsBuilder::DateKey PeriodTotalsBuilder::DateKey::of(const std::uint8_t* d) {
+  DateKey k;
+  std::memcpy(&k.high, d, 8);
+  std::memcpy(&k.low, d + 8, 2);
+  if constexpr (std::endian::native == std::endian::little) {
+    k.high = __builtin_bswap64(k.high);
+    k.low = __builtin_bswap16(k.low);
+  }
+  return k;
+}
+
 PeriodTotalsBuilder::PeriodTotalsBuilder(std::string date, std::vector<EmployeeTaxFlags> employees,
                                          const PeriodRates& rates)
     : rates_(rates), employees_(std::move(employees)) {
@@ -37,10 +51,15 @@ PeriodTotalsBuilder::PeriodTotalsBuilder(std::string date, std::vector<EmployeeT
   // The date as the records hold it: ten characters, blank-padded.
   std::string padded = f_.date;
   padded.resize(10, ' ');
-  std::copy(padded.begin(), padded.begin() + 10, date_.begin());
-  paid_before_.assign(employees_.size(), 0);
-  period_pay_.assign(employees_.size(), 0);
-  quarter_pay_.assign(employees_.size(), {});
+  date_key_ = DateKey::of(reinterpret_cast<const std::uint8_t*>(padded.data()));
+  running_.assign(employees_.size(), {});
+  for (std::size_t e = 1; e < employees_.size(); ++e) {
+    running_[e].fica_exempt = employees_[e].fica_exempt;
+    running_[e].ui_and_sdi = employees_[e].ui_and_sdi();
+  }
+  // Paychecks of no employee are measured as not exempt but by entry 0's
+  // unemployment code, as any other employee's.
+  running_[0].ui_and_sdi = employees_[0].ui_and_sdi();
 }
 
 std::size_t PeriodTotalsBuilder::entry_of(int employee) const {
@@ -52,16 +71,15 @@ std::size_t PeriodTotalsBuilder::entry_of(int employee) const {
 void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   using P = PayrollRecord;
   auto v = [&r](SingleField field) { return static_cast<double>(tax::single(r, field)); };
-  const std::size_t e = entry_of(r.get(P::employee_record_number));
-  const EmployeeTaxFlags& flags = employees_[e];
+  Running& run = running_[entry_of(r.get(P::employee_record_number))];
 
   const double pay = tax::fica_taxable_pay(r);
-  const tax::FicaWages w = tax::fica_split(paid_before_[e], pay, rates_.ss_wage_base,
-                                           rates_.hi_wage_base, e > 0 && flags.fica_exempt);
-  paid_before_[e] += pay;
+  const tax::FicaWages w = tax::fica_split(run.paid_before, pay, rates_.ss_wage_base,
+                                           rates_.hi_wage_base, run.fica_exempt);
+  run.paid_before += pay;
   const std::uint8_t* date = r.bytes.data() + P::check_date.offset;
-  const int against_date = tax::compare_dates(date, date_.data());
-  if (against_date > 0) return;
+  const DateKey key = DateKey::of(date);
+  if (key > date_key_) return;
 
   const double liability =
       tax::federal_liability(r, w, {rates_.ss_employer_rate, rates_.hi_employer_rate});
@@ -75,10 +93,11 @@ void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   t.regular_hours += hours;
   t.overtime_hours += overtime;
   t.pieces += v(P::pieces);
-  if (flags.ui_and_sdi()) t.ui_gross += v(P::gross_pay);
-  if (!as_of_is_date_ && (as_of_.empty() || tax::compare_dates(date, as_of_.data()) > 0)) {
+  if (run.ui_and_sdi) t.ui_gross += v(P::gross_pay);
+  if (!as_of_is_date_ && (as_of_.empty() || key > as_of_key_)) {
     as_of_.assign(date, date + 10);
-    as_of_is_date_ = against_date == 0;
+    as_of_key_ = key;
+    as_of_is_date_ = key == date_key_;
   }
 
   const auto q = static_cast<std::size_t>(tax::quarter_of(r));
@@ -89,9 +108,9 @@ void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   qa.sdi[q] += sdi;
   qa.ui[q] += v(P::employee_ui);
   qa.hours[q] += hours + overtime;
-  quarter_pay_[e][q] += pay;
+  run.quarter_pay[q] += pay;
 
-  if (against_date != 0) return;
+  if (key != date_key_) return;
   PeriodAmounts& p = f_.period;
   ++p.paychecks;
   p.salary_wages += v(P::salary) + v(P::regular_pay);
@@ -121,7 +140,7 @@ void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   p.k401_plan += v(P::k401_plan);
   p.non_taxable += v(P::non_taxable_pay);
   p.net_pay += v(P::net_pay);
-  period_pay_[e] += pay;
+  run.period_pay += pay;
 }
 
 PeriodFigures PeriodTotalsBuilder::finish(const DepositTables& deposits) {
@@ -135,10 +154,11 @@ PeriodFigures PeriodTotalsBuilder::finish(const DepositTables& deposits) {
   // bases to be measured against.
   for (std::size_t e = 1; e < employees_.size(); ++e) {
     const EmployeeTaxFlags& flags = employees_[e];
+    const Running& run = running_[e];
     std::array<double, 5> cum{};
-    for (std::size_t q = 1; q <= 4; ++q) cum[q] = cum[q - 1] + quarter_pay_[e][q];
+    for (std::size_t q = 1; q <= 4; ++q) cum[q] = cum[q - 1] + run.quarter_pay[q];
     const double through = cum[4];
-    const double prior = through - period_pay_[e];
+    const double prior = through - run.period_pay;
     if (flags.ui_and_sdi()) {
       p.ui_taxable += wage_under_base(prior, through, rates_.ui_wage_base);
       p.sdi_taxable += wage_under_base(prior, through, rates_.sdi_employer_wage_base);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -95,15 +96,33 @@ class PeriodTotalsBuilder {
  private:
   std::size_t entry_of(int employee) const;
 
+  // What a paycheck needs of its employee, side by side in one cache line:
+  // the FICA-taxable pay of the paychecks so far, of the payroll date and
+  // through the date by quarter 0-4, and the flags the pass asks.
+  struct alignas(64) Running {
+    double paid_before = 0;
+    double period_pay = 0;
+    std::array<double, 5> quarter_pay{};
+    bool fica_exempt = false;  // never for entry 0
+    bool ui_and_sdi = false;
+  };
+
+  // A ten-character check date as two numbers that sort as its text does.
+  struct DateKey {
+    std::uint64_t high = 0;
+    std::uint16_t low = 0;
+    static DateKey of(const std::uint8_t* d);
+    auto operator<=>(const DateKey&) const = default;
+  };
+
   PeriodRates rates_;
-  std::array<std::uint8_t, 10> date_{};
+  DateKey date_key_;
+  DateKey as_of_key_;                        // of as_of_
   std::vector<std::uint8_t> as_of_;          // the latest check date so far
   bool as_of_is_date_ = false;               // none can be later
   std::vector<EmployeeTaxFlags> employees_;  // entry 0: no employee
   PeriodFigures f_;
-  std::vector<double> paid_before_;                 // FICA-taxable pay of the paychecks so far
-  std::vector<double> period_pay_;                  // of the payroll date
-  std::vector<std::array<double, 5>> quarter_pay_;  // through the date, quarters 0-4
+  std::vector<Running> running_;
 };
 
 // Kind 4 deposits into kind 3 and kind 6 into kind 5, totals and quarters.
