@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -91,6 +92,65 @@ TEST(EmployeeTotals, CountsThePaychecksOfEachEmployeeOfTheYear) {
   // The month filter, and a missing file holds nothing.
   EXPECT_EQ(employee_totals(path, 2, {Period::month_of_year(12), {}}).of(1).paychecks, 1);
   EXPECT_EQ(employee_totals(dir.file("NONE.DAT"), 2).of(2).paychecks, 0);
+}
+
+// The pass adds the singles up as runs of the record: every sum must come
+// out to the bit as EmployeeSums::add has it, NaN and infinity as 0.
+TEST(EmployeeTotals, PassSumsMatchAddingEachPaycheck) {
+  test::TempDir dir;
+  const std::string path = dir.file("PAYROLL.DAT");
+  std::vector<P> records;
+  EmployeeSums expected;
+  for (int n = 0; n < 3; ++n) {
+    P r = paycheck(1, n == 2 ? "07-05-1991" : "01-04-1991", 0);
+    for (std::size_t off = 26; off + 4 <= 193; off += 4) {
+      if (off == 154) off = 155;  // check number, meals; 163 is the state code
+      if (off == 163) off = 165;
+      r.set(SingleField{off}, 0.37f * static_cast<float>(off) + 1.01f * static_cast<float>(n));
+    }
+    if (n == 1) {
+      r.set(P::state_tax, std::numeric_limits<float>::quiet_NaN());
+      r.set(P::regular_pay, std::numeric_limits<float>::infinity());
+      r.set(P::meals_furnished, -std::numeric_limits<float>::infinity());
+    }
+    records.push_back(r);
+    expected.add(r);
+  }
+  write(path, records);
+  const EmployeeSums got = employee_totals(path, 1).of(1);
+  const std::pair<const char*, double EmployeeSums::*> fields[] = {
+      {"gross_pay", &EmployeeSums::gross_pay},
+      {"regular_pay", &EmployeeSums::regular_pay},
+      {"salary", &EmployeeSums::salary},
+      {"overtime_pay", &EmployeeSums::overtime_pay},
+      {"piece_pay", &EmployeeSums::piece_pay},
+      {"tips", &EmployeeSums::tips},
+      {"other_earnings1", &EmployeeSums::other_earnings1},
+      {"other_earnings2", &EmployeeSums::other_earnings2},
+      {"k401_plan", &EmployeeSums::k401_plan},
+      {"fringe_benefits", &EmployeeSums::fringe_benefits},
+      {"cafeteria_plan", &EmployeeSums::cafeteria_plan},
+      {"advance_eic", &EmployeeSums::advance_eic},
+      {"federal_tax", &EmployeeSums::federal_tax},
+      {"social_security_withheld", &EmployeeSums::social_security_withheld},
+      {"medicare_withheld", &EmployeeSums::medicare_withheld},
+      {"state_tax", &EmployeeSums::state_tax},
+      {"local_tax", &EmployeeSums::local_tax},
+      {"employee_sdi", &EmployeeSums::employee_sdi},
+      {"employee_ui", &EmployeeSums::employee_ui},
+      {"meals_furnished", &EmployeeSums::meals_furnished},
+      {"regular_hours", &EmployeeSums::regular_hours},
+      {"overtime_hours", &EmployeeSums::overtime_hours},
+      {"advance_wages", &EmployeeSums::advance_wages},
+      {"advance_tips", &EmployeeSums::advance_tips},
+      {"non_taxable_pay", &EmployeeSums::non_taxable_pay},
+      {"net_pay", &EmployeeSums::net_pay},
+  };
+  for (const auto& [name, field] : fields) EXPECT_EQ(got.*field, expected.*field) << name;
+  EXPECT_EQ(got.deductions, expected.deductions);
+  EXPECT_EQ(got.futa_quarter_wages, expected.futa_quarter_wages);
+  EXPECT_EQ(got.paychecks, 3);
+  EXPECT_GT(got.regular_hours, 0);
 }
 
 TEST(EmployeeTotals, StoppedPassIsMarkedPartial) {
