@@ -181,6 +181,41 @@ inline void add_row(SumsRow& s, const PayrollRecord& r) {
   ++s.paychecks;
 }
 
+// What the FUTA return counts of an employee, in one cache line.
+struct alignas(64) FutaRow {
+  double gross_pay = 0, fringe_benefits = 0, cafeteria_plan = 0;
+  std::array<double, 4> futa_quarter_wages{};
+  int paychecks = 0;
+};
+
+inline void add_futa_row(FutaRow& s, const PayrollRecord& r) {
+  using P = PayrollRecord;
+  const double gross = static_cast<double>(tax::single(r, P::gross_pay));
+  const double fringe = static_cast<double>(tax::single(r, P::fringe_benefits));
+  const double cafeteria = static_cast<double>(tax::single(r, P::cafeteria_plan));
+  if (const int q = tax::quarter_of_month(Period::month_of(r)); q > 0) {
+    // As EmployeeSums::futa_payments() and add_futa_quarter() have it.
+    const double before = s.gross_pay + s.fringe_benefits - s.cafeteria_plan;
+    const double after = before + gross + fringe - cafeteria;
+    s.futa_quarter_wages[static_cast<std::size_t>(q - 1)] +=
+        tax::wage_under_base(before, after, tax::futa_wage_base);
+  }
+  s.gross_pay += gross;
+  s.fringe_benefits += fringe;
+  s.cafeteria_plan += cafeteria;
+  ++s.paychecks;
+}
+
+EmployeeSums sums_of(const FutaRow& row) {
+  EmployeeSums s;
+  s.gross_pay = row.gross_pay;
+  s.fringe_benefits = row.fringe_benefits;
+  s.cafeteria_plan = row.cafeteria_plan;
+  s.futa_quarter_wages = row.futa_quarter_wages;
+  s.paychecks = row.paychecks;
+  return s;
+}
+
 EmployeeSums sums_of(const SumsRow& row) {
   using P = PayrollRecord;
   EmployeeSums s;
@@ -227,22 +262,23 @@ EmployeeTotals employee_totals(const std::string& payroll_path, std::int64_t emp
   const auto n = static_cast<std::size_t>(std::max<std::int64_t>(employee_count, 0));
   PassScope pass(scope.period, employee_count);
   pass.stop = scope.stop;
-  // Month values past 12 are no month of the year, whatever the period.
   const auto index = [](const PayrollRecord& r) {
     return static_cast<std::size_t>(r.get(PayrollRecord::employee_record_number) - 1);
   };
+  t.employees.reserve(n);
+  // Month values past 12 are no month of the year, whatever the period.
   if (scope.futa_only) {
-    t.employees.resize(n);
+    std::vector<FutaRow> rows(n);
     t.complete = period_pass(payroll_path, pass, [&](std::int64_t, const PayrollRecord& r) {
-      if (Period::month_of(r) < 13) t.employees[index(r)].add_futa(r);
+      if (Period::month_of(r) < 13) add_futa_row(rows[index(r)], r);
     });
+    for (const FutaRow& row : rows) t.employees.push_back(sums_of(row));
     return t;
   }
   std::vector<SumsRow> rows(n);
   t.complete = period_pass(payroll_path, pass, [&](std::int64_t, const PayrollRecord& r) {
     if (Period::month_of(r) < 13) add_row(rows[index(r)], r);
   });
-  t.employees.reserve(n);
   for (const SumsRow& row : rows) t.employees.push_back(sums_of(row));
   return t;
 }

@@ -100,7 +100,7 @@ TEST(EmployeeTotals, PassSumsMatchAddingEachPaycheck) {
   test::TempDir dir;
   const std::string path = dir.file("PAYROLL.DAT");
   std::vector<P> records;
-  EmployeeSums expected;
+  EmployeeSums expected, expected_futa;
   for (int n = 0; n < 3; ++n) {
     P r = paycheck(1, n == 2 ? "07-05-1991" : "01-04-1991", 0);
     for (std::size_t off = 26; off + 4 <= 193; off += 4) {
@@ -115,6 +115,7 @@ TEST(EmployeeTotals, PassSumsMatchAddingEachPaycheck) {
     }
     records.push_back(r);
     expected.add(r);
+    expected_futa.add_futa(r);
   }
   write(path, records);
   const EmployeeSums got = employee_totals(path, 1).of(1);
@@ -151,6 +152,13 @@ TEST(EmployeeTotals, PassSumsMatchAddingEachPaycheck) {
   EXPECT_EQ(got.futa_quarter_wages, expected.futa_quarter_wages);
   EXPECT_EQ(got.paychecks, 3);
   EXPECT_GT(got.regular_hours, 0);
+
+  TotalsScope futa;
+  futa.futa_only = true;
+  const EmployeeSums only = employee_totals(path, 1, futa).of(1);
+  for (const auto& [name, field] : fields) EXPECT_EQ(only.*field, expected_futa.*field) << name;
+  EXPECT_EQ(only.futa_quarter_wages, expected.futa_quarter_wages);
+  EXPECT_EQ(only.paychecks, 3);
 }
 
 TEST(EmployeeTotals, StoppedPassIsMarkedPartial) {
