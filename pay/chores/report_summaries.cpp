@@ -97,6 +97,56 @@ void summary_figures_text(Context& ctx, const ReportRequest& request,
   j.finish();
 }
 
+void amounts_text(JsonText& j, const WorkAmounts& a) {
+  j.member("gross_pay", cents(a.gross));
+  j.member("tips", cents(a.tips));
+  j.member("federal_tax", cents(a.federal));
+  j.member("fica", cents(a.fica));
+  j.member("state_tax", cents(a.state));
+  j.member("ui", cents(a.ui));
+  j.member("deductions", cents(a.deductions));
+  j.member("non_taxable", cents(a.non_taxable));
+  j.member("net_pay_with_non_taxable", cents(a.paid()));
+  j.member("fringe_benefits", cents(a.fringe));
+  j.member("local_tax", cents(a.local));
+  j.member("sdi", cents(a.sdi));
+}
+
+void work_record_pages(Context& ctx, const ReportRequest& request) {
+  WorkRecordPass records(ctx.block, request.employee);
+  print_work_records(ctx, records);
+}
+
+// The lines of one kind, each with its label.
+void lines_text(JsonText& j, const EmployeeWork& w, WorkLine::Kind kind) {
+  j.begin_array();
+  for (const WorkLine& l : w.lines) {
+    if (l.kind != kind) continue;
+    j.begin_object();
+    j.member(kind == WorkLine::Kind::paycheck ? "date" : "quarter", l.label);
+    amounts_text(j, l.amounts);
+    j.end_object();
+  }
+  j.end_array();
+}
+
+void employee_text(JsonText& j, const EmployeeWork& w) {
+  j.begin_object();
+  j.member("employee", w.employee);
+  j.member("name", w.name);
+  j.member("social_security_number", btrt::trim_right(w.social_security_number));
+  j.key("paychecks");
+  lines_text(j, w, WorkLine::Kind::paycheck);
+  j.key("quarter_subtotals");
+  lines_text(j, w, WorkLine::Kind::subtotal);
+  j.key("year").begin_object();
+  amounts_text(j, w.year);
+  j.end_object();
+  j.end_object();
+}
+
+// The figures whole, as objects: what the text below writes one employee
+// at a time.
 ordered_json amounts_json(const WorkAmounts& a) {
   return {{"gross_pay", cents(a.gross)},
           {"tips", cents(a.tips)},
@@ -110,11 +160,6 @@ ordered_json amounts_json(const WorkAmounts& a) {
           {"fringe_benefits", cents(a.fringe)},
           {"local_tax", cents(a.local)},
           {"sdi", cents(a.sdi)}};
-}
-
-void work_record_pages(Context& ctx, const ReportRequest& request) {
-  WorkRecordPass records(ctx.block, request.employee);
-  print_work_records(ctx, records);
 }
 
 ordered_json employee_json(const EmployeeWork& w) {
@@ -140,10 +185,6 @@ ordered_json work_record_head(Context& ctx, const ReportRequest& request) {
           {"employees", ordered_json::array()}};
 }
 
-std::string json_text(const ordered_json& j) {
-  return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 ordered_json work_record_figures(Context& ctx, const ReportRequest& request) {
   ordered_json figures = work_record_head(ctx, request);
   for (const EmployeeWork& w : work_records(ctx.block, request.employee))
@@ -151,36 +192,30 @@ ordered_json work_record_figures(Context& ctx, const ReportRequest& request) {
   return figures;
 }
 
-// The text of work_record_figures() one employee at a time: the head as it
-// is dumped with no employees, then each employee's object indented to
-// its place in the list.
+// The text of work_record_figures(), one employee at a time as the pass
+// reads them back.
 void work_record_figures_text(Context& ctx, const ReportRequest& request,
                               const std::function<void(std::string_view)>& write) {
   // The pass first: what can fail in reading the files fails before any
   // of the text is out.
   WorkRecordPass pass(ctx.block, request.employee);
-  const std::string head = json_text(work_record_head(ctx, request));
-  const std::string_view empty_end = "[]\n}";
-  const std::size_t list = head.size() - empty_end.size();
-  write(std::string_view(head).substr(0, list + 1));
+  JsonText j(write);
+  j.begin_object();
+  j.member("report", request.kind);
+  j.member("company", shown_text(ctx.block.company_name));
+  j.member("report_date", ctx.block.today_date);
+  j.key("employees").begin_array();
   EmployeeWork w;
-  std::string text;
-  bool first = true;
   while (const EmployeeWork* next = pass.next_employee()) {
     w = *next;
     WorkLine line;
     while (pass.next_line(line)) w.lines.push_back(line);
     w.year = next->year;
-    const std::string one = json_text(employee_json(w));
-    text = first ? "\n    " : ",\n    ";
-    for (char c : one) {
-      text += c;
-      if (c == '\n') text += "    ";
-    }
-    write(text);
-    first = false;
+    employee_text(j, w);
   }
-  write(first ? "]\n}\n" : "\n  ]\n}\n");
+  j.end_array();
+  j.end_object();
+  j.finish();
 }
 
 }  // namespace
