@@ -45,7 +45,7 @@ class WorkRecords : public Report {
   }
 
  private:
-  void header(ReportRun& run, const EmployeeWork& w) {
+  void employee_header(ReportRun& run, const EmployeeWork& w) {
     run.line();
     run.line();
     run.line(text_at(27, "Payroll Detail by Employee"));
@@ -66,7 +66,7 @@ class WorkRecords : public Report {
   void check_page(ReportRun& run, const EmployeeWork& w) {
     if (lines_ <= 55) return;
     run.channel().form_feed(true);
-    header(run, w);
+    employee_header(run, w);
   }
 
   void amounts(ReportRun& run, std::string_view label, const WorkAmounts& a) {
@@ -76,7 +76,7 @@ class WorkRecords : public Report {
 
   void employee(ReportRun& run, const EmployeeWork& w, bool& stopped) {
     static const std::string dashes(80, '-'), equals(80, '=');
-    header(run, w);
+    employee_header(run, w);
     bool any = false;
     bool cut = false;  // this employee's paychecks were cut short
     // The line before: none, a paycheck or a subtotal; and whether that

@@ -364,7 +364,7 @@ Generated generate(unsigned seed, int employees) {
     static constexpr int days_in[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int m = 0, d = day_of_year;
     while (d > days_in[m]) d -= days_in[m++];
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "%02d-%02d-1991", m + 1, d);
     for (int e = 1; e <= employees; ++e) {
       if (unit(rng) < 0.05) continue;  // a week without pay

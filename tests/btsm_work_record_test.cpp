@@ -139,7 +139,7 @@ struct Interleaved : DemoPayDays {
       for (std::int16_t e = 1; e <= 3; ++e) {
         P r = P::blank();
         r.set(P::employee_record_number, e);
-        char date[11];
+        char date[32];
         std::snprintf(date, sizeof date, "%02d-%02d-1991", m, 1 + n % 28);
         r.set(P::check_date, date);
         r.set(P::gross_pay, static_cast<float>(100 * e + n));

@@ -343,8 +343,9 @@ CheckReport check_company(const CompanyFiles& files, bool may_mend) {
         sum(r, {P::deduction1, P::deduction2, P::deduction3, P::deduction4, P::deduction5,
                 P::deduction6, P::k401_plan, P::cafeteria_plan, P::advance_wages, P::advance_tips});
     const double net_parts = double{gross} - deductions - taxes + r.raw(P::advance_eic);
-    if (adds_up(gross, gross_parts) & adds_up(taxes, tax_parts) &
-        adds_up(deductions, deduction_parts) & adds_up(net, net_parts))
+    // Every test made, none skipped on the way: one branch for the four.
+    if ((int{adds_up(gross, gross_parts)} & int{adds_up(taxes, tax_parts)} &
+         int{adds_up(deductions, deduction_parts)} & int{adds_up(net, net_parts)}) != 0)
       return;
     struct Total {
       const char* name;
