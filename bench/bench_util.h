@@ -369,4 +369,30 @@ inline long peak_rss_kb() {
   return u.ru_maxrss;
 }
 
+// The run of a benchmark on files it generates: a temporary folder with the
+// files, their generation with its figures, the benchmarks with the medians,
+// the summary the caller prints from them (with the peak memory before the
+// runs) and the clean-up. Answers main's exit status.
+template <typename Generate, typename Summary>
+int run_on_generated_files(const char* program, const char* prefix,
+                           std::initializer_list<const char*> files, int employees, int weeks,
+                           Generate generate, Summary summary) {
+  const std::string dir = make_temp_folder(prefix, files);
+  if (dir.empty()) return 1;
+  int status = 0;
+  try {
+    generate_and_report(employees, weeks, [&] { return generate(dir); });
+    const long rss_before = peak_rss_kb();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    summary(reporter, rss_before);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program, e.what());
+    status = 1;
+  }
+  remove_temp_folder();
+  benchmark::Shutdown();
+  return status;
+}
+
 }  // namespace bench

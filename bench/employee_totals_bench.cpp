@@ -55,42 +55,32 @@ int main(int argc, char** argv) {
   if (!bench::initialize(bench::take_employees_flag(argc, argv, employees),
                          bench::interleaved_repetitions))
     return 1;
-  const std::string dir = bench::make_temp_folder("totals-bench", {"PAYROLL.DAT"});
-  if (dir.empty()) return 1;
-  bench_file = dir + "/PAYROLL.DAT";
-
-  int status = 0;
-  try {
-    file_bytes = bench::generate_and_report(employees, weeks, [] {
-      return bench::write_payroll_file(bench_file, employees, weeks, bench::computed_paycheck);
-    });
-    const long rss_before = bench::peak_rss_kb();
-
-    bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.throughput("BM_PlainRead");
-    const double pass = reporter.throughput("BM_EmployeeTotals");
-    const double tables_kb = static_cast<double>(employees) * sizeof(bt::EmployeeSums) / 1024.0;
-    const double mb = static_cast<double>(file_bytes) / 1e6;
-    std::printf("\nmedians (MB = 10^6 bytes):\n");
-    if (plain > 0)
-      std::printf("plain sequential read: %8.1f MB/s, %6.1f ms a pass of the file\n", plain / 1e6,
-                  mb / (plain / 1e6) * 1e3);
-    if (pass > 0)
-      std::printf("employee totals pass:  %8.1f MB/s, %6.1f ms, %.1f M records/s\n", pass / 1e6,
-                  mb / (pass / 1e6) * 1e3, pass / PayrollRecord::size / 1e6);
-    if (plain > 0)
-      std::printf("pass / plain read:     %8.2f  (target: at least 0.50)\n", pass / plain);
-    std::printf(
-        "peak memory (ru_maxrss): %ld KB before the runs, %ld KB after;\n"
-        "  the pass holds per-employee totals of %.0f KB and one read buffer of %zu KB\n",
-        rss_before, bench::peak_rss_kb(), tables_kb,
-        bt::period_pass_chunk * PayrollRecord::size / 1024);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "employee_totals_bench: %s\n", e.what());
-    status = 1;
-  }
-  bench::remove_temp_folder();
-  benchmark::Shutdown();
-  return status;
+  return bench::run_on_generated_files(
+      "employee_totals_bench", "totals-bench", {"PAYROLL.DAT"}, employees, weeks,
+      [](const std::string& dir) {
+        bench_file = dir + "/PAYROLL.DAT";
+        file_bytes =
+            bench::write_payroll_file(bench_file, employees, weeks, bench::computed_paycheck);
+        return file_bytes;
+      },
+      [](bench::MedianReporter& reporter, long rss_before) {
+        const double plain = reporter.throughput("BM_PlainRead");
+        const double pass = reporter.throughput("BM_EmployeeTotals");
+        const double tables_kb = static_cast<double>(employees) * sizeof(bt::EmployeeSums) / 1024.0;
+        const double mb = static_cast<double>(file_bytes) / 1e6;
+        std::printf("\nmedians (MB = 10^6 bytes):\n");
+        if (plain > 0)
+          std::printf("plain sequential read: %8.1f MB/s, %6.1f ms a pass of the file\n",
+                      plain / 1e6, mb / (plain / 1e6) * 1e3);
+        if (pass > 0)
+          std::printf("employee totals pass:  %8.1f MB/s, %6.1f ms, %.1f M records/s\n", pass / 1e6,
+                      mb / (pass / 1e6) * 1e3, pass / PayrollRecord::size / 1e6);
+        if (plain > 0)
+          std::printf("pass / plain read:     %8.2f  (target: at least 0.50)\n", pass / plain);
+        std::printf(
+            "peak memory (ru_maxrss): %ld KB before the runs, %ld KB after;\n"
+            "  the pass holds per-employee totals of %.0f KB and one read buffer of %zu KB\n",
+            rss_before, bench::peak_rss_kb(), tables_kb,
+            bt::period_pass_chunk * PayrollRecord::size / 1024);
+      });
 }

@@ -31,7 +31,6 @@ constexpr int weeks = 52;
 int employees = 32767;
 const char* const payroll_date = "12-27-1991";
 
-std::uint64_t file_bytes = 0;
 bt::SharedBlock block;
 
 void BM_PlainRead(benchmark::State& state) {
@@ -68,38 +67,28 @@ int main(int argc, char** argv) {
   if (!bench::initialize(bench::take_employees_flag(argc, argv, employees),
                          bench::interleaved_repetitions))
     return 1;
-  const std::string dir =
-      bench::make_temp_folder("period-bench", {"PAYROLL.DAT", "EMPLOYEE.DAT", "DEPOSIT.DAT"});
-  if (dir.empty()) return 1;
-  block = bench::generated_company_block(dir);
-
-  int status = 0;
-  try {
-    file_bytes = bench::generate_and_report(employees, weeks, [] {
-      bench::write_employee_file(block.employee_file_name, employees, false);
-      bt::DepositFile::open(block.deposit_file_name).close();
-      return bench::write_payroll_file(block.payroll_file_name, employees, weeks,
-                                       bench::taxed_paycheck);
-    });
-    const long rss_before = bench::peak_rss_kb();
-    bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.median("BM_PlainRead");
-    const double run = reporter.median("BM_PeriodTotals");
-    const double pass = reporter.median("BM_PassAlone");
-    std::printf("\nmedians:\n");
-    std::printf("plain sequential read of the payroll file: %7.1f ms\n", plain);
-    std::printf("period pass alone, nothing added up:       %7.1f ms\n", pass);
-    std::printf("period totals run:                         %7.1f ms\n", run);
-    if (run > 0)
-      std::printf("plain read / run:                          %7.2f  (target: at least 0.50)\n",
-                  plain / run);
-    std::printf("peak memory (ru_maxrss): %ld KB before the runs, %ld KB after\n", rss_before,
-                bench::peak_rss_kb());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "period_totals_bench: %s\n", e.what());
-    status = 1;
-  }
-  bench::remove_temp_folder();
-  return status;
+  return bench::run_on_generated_files(
+      "period_totals_bench", "period-bench", {"PAYROLL.DAT", "EMPLOYEE.DAT", "DEPOSIT.DAT"},
+      employees, weeks,
+      [](const std::string& dir) {
+        block = bench::generated_company_block(dir);
+        bench::write_employee_file(block.employee_file_name, employees, false);
+        bt::DepositFile::open(block.deposit_file_name).close();
+        return bench::write_payroll_file(block.payroll_file_name, employees, weeks,
+                                         bench::taxed_paycheck);
+      },
+      [](bench::MedianReporter& reporter, long rss_before) {
+        const double plain = reporter.median("BM_PlainRead");
+        const double run = reporter.median("BM_PeriodTotals");
+        const double pass = reporter.median("BM_PassAlone");
+        std::printf("\nmedians:\n");
+        std::printf("plain sequential read of the payroll file: %7.1f ms\n", plain);
+        std::printf("period pass alone, nothing added up:       %7.1f ms\n", pass);
+        std::printf("period totals run:                         %7.1f ms\n", run);
+        if (run > 0)
+          std::printf("plain read / run:                          %7.2f  (target: at least 0.50)\n",
+                      plain / run);
+        std::printf("peak memory (ru_maxrss): %ld KB before the runs, %ld KB after\n", rss_before,
+                    bench::peak_rss_kb());
+      });
 }

@@ -45,7 +45,6 @@ int weeks = 52;
 int employees = 32767;
 const char* const payroll_date = "12-27-1991";
 
-std::uint64_t file_bytes = 0;
 bt::SharedBlock block;
 
 void BM_PlainRead(benchmark::State& state) {
@@ -134,40 +133,30 @@ int main(int argc, char** argv) {
           bench::take_employees_flag(static_cast<int>(args.size()), args.data(), employees),
           bench::interleaved_repetitions))
     return 1;
-  const std::string dir =
-      bench::make_temp_folder("summaries-bench", {"PAYROLL.DAT", "EMPLOYEE.DAT", "DEPOSIT.DAT"});
-  if (dir.empty()) return 1;
-  block = bench::generated_company_block(dir);
-
-  int status = 0;
-  try {
-    file_bytes = bench::generate_and_report(employees, weeks, [] {
-      bench::write_employee_file(block.employee_file_name, employees, true);
-      return bench::write_payroll_file(block.payroll_file_name, employees, weeks,
-                                       bench::taxed_paycheck);
-    });
-    const long rss_before = bench::peak_rss_kb();
-    bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.median("BM_PlainRead");
-    const double summary = reporter.median("BM_TaxSummary");
-    const double work = reporter.median("BM_WorkRecordAll");
-    const double printed = reporter.median("BM_WorkRecordPrinted");
-    std::printf("\nmedians:\n");
-    std::printf("plain sequential read of the payroll file: %7.1f ms\n", plain);
-    std::printf("Tax summary, the year:                     %7.1f ms\n", summary);
-    std::printf("work record, all employees, lines set:     %7.1f ms\n", work);
-    std::printf("work record, all employees, to a device:   %7.1f ms\n", printed);
-    const auto ratio = [plain](double t) { return t > 0 && plain > 0 ? t / plain : 0.0; };
-    std::printf(
-        "times the plain read: summary %.2f, work record lines %.2f, printed %.2f (aim: 1.5)\n",
-        ratio(summary), ratio(work), ratio(printed));
-    std::printf("peak memory (ru_maxrss): %ld KB before the runs, %ld KB after\n", rss_before,
-                bench::peak_rss_kb());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "summaries_bench: %s\n", e.what());
-    status = 1;
-  }
-  bench::remove_temp_folder();
-  return status;
+  return bench::run_on_generated_files(
+      "summaries_bench", "summaries-bench", {"PAYROLL.DAT", "EMPLOYEE.DAT", "DEPOSIT.DAT"},
+      employees, weeks,
+      [](const std::string& dir) {
+        block = bench::generated_company_block(dir);
+        bench::write_employee_file(block.employee_file_name, employees, true);
+        return bench::write_payroll_file(block.payroll_file_name, employees, weeks,
+                                         bench::taxed_paycheck);
+      },
+      [](bench::MedianReporter& reporter, long rss_before) {
+        const double plain = reporter.median("BM_PlainRead");
+        const double summary = reporter.median("BM_TaxSummary");
+        const double work = reporter.median("BM_WorkRecordAll");
+        const double printed = reporter.median("BM_WorkRecordPrinted");
+        std::printf("\nmedians:\n");
+        std::printf("plain sequential read of the payroll file: %7.1f ms\n", plain);
+        std::printf("Tax summary, the year:                     %7.1f ms\n", summary);
+        std::printf("work record, all employees, lines set:     %7.1f ms\n", work);
+        std::printf("work record, all employees, to a device:   %7.1f ms\n", printed);
+        const auto ratio = [plain](double t) { return t > 0 && plain > 0 ? t / plain : 0.0; };
+        std::printf(
+            "times the plain read: summary %.2f, work record lines %.2f, printed %.2f (aim: 1.5)\n",
+            ratio(summary), ratio(work), ratio(printed));
+        std::printf("peak memory (ru_maxrss): %ld KB before the runs, %ld KB after\n", rss_before,
+                    bench::peak_rss_kb());
+      });
 }

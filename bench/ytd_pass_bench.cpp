@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,8 +65,8 @@ BENCHMARK(BM_YearToDatePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 // the payroll date to the employee list.
 int pass_once(const std::string& dir, bool list) {
   const bt::SharedBlock b = bench::company_block(dir);
-  const auto count = static_cast<int>(bt::record_count(
-      std::filesystem::file_size(b.employee_file_name), bt::EmployeeRecord::size));
+  const auto count = static_cast<int>(
+      bt::record_count(std::filesystem::file_size(b.employee_file_name), bt::EmployeeRecord::size));
   const bt::btcp::YearToDateTables t =
       bt::btcp::year_to_date_pass(b.payroll_file_name, count, last_payroll_date);
   std::printf("gross pay of employee %d: %.2f\n", count, count > 0 ? t.of(count).gross : 0.0);
@@ -83,43 +83,33 @@ int main(int argc, char** argv) {
   if (!bench::initialize(bench::take_employees_flag(argc, argv, employees),
                          bench::interleaved_repetitions))
     return 1;
-  const std::string dir = bench::make_temp_folder("ytd-bench", {"PAYROLL.DAT"});
-  if (dir.empty()) return 1;
-  bench_file = dir + "/PAYROLL.DAT";
-
-  int status = 0;
-  try {
-    file_bytes = bench::generate_and_report(employees, weeks, [] {
-      return bench::write_payroll_file(bench_file, employees, weeks, bench::computed_paycheck);
-    });
-    const long rss_before = bench::peak_rss_kb();
-
-    bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.throughput("BM_PlainRead");
-    const double pass = reporter.throughput("BM_YearToDatePass");
-    const double tables_kb =
-        static_cast<double>(employees) * bt::btcp::YearToDateTables::bytes_per_employee / 1024.0;
-    const double mb = static_cast<double>(file_bytes) / 1e6;
-    std::printf("\nmedians (MB = 10^6 bytes):\n");
-    if (plain > 0)
-      std::printf("plain sequential read: %8.1f MB/s, %6.1f ms a pass of the file\n", plain / 1e6,
-                  mb / (plain / 1e6) * 1e3);
-    if (pass > 0)
-      std::printf("year-to-date pass:     %8.1f MB/s, %6.1f ms, %.1f M records/s\n", pass / 1e6,
-                  mb / (pass / 1e6) * 1e3, pass / PayrollRecord::size / 1e6);
-    if (plain > 0)
-      std::printf("pass / plain read:     %8.2f  (target: at least 0.50)\n", pass / plain);
-    std::printf(
-        "peak memory (ru_maxrss): %ld KB before the runs, %ld KB after;\n"
-        "  the pass holds year-to-date tables of %.0f KB and one read buffer of %zu KB\n",
-        rss_before, bench::peak_rss_kb(), tables_kb,
-        bt::btcp::pass_chunk_records * PayrollRecord::size / 1024);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "ytd_pass_bench: %s\n", e.what());
-    status = 1;
-  }
-  bench::remove_temp_folder();
-  benchmark::Shutdown();
-  return status;
+  return bench::run_on_generated_files(
+      "ytd_pass_bench", "ytd-bench", {"PAYROLL.DAT"}, employees, weeks,
+      [](const std::string& dir) {
+        bench_file = dir + "/PAYROLL.DAT";
+        file_bytes =
+            bench::write_payroll_file(bench_file, employees, weeks, bench::computed_paycheck);
+        return file_bytes;
+      },
+      [](bench::MedianReporter& reporter, long rss_before) {
+        const double plain = reporter.throughput("BM_PlainRead");
+        const double pass = reporter.throughput("BM_YearToDatePass");
+        const double tables_kb = static_cast<double>(employees) *
+                                 bt::btcp::YearToDateTables::bytes_per_employee / 1024.0;
+        const double mb = static_cast<double>(file_bytes) / 1e6;
+        std::printf("\nmedians (MB = 10^6 bytes):\n");
+        if (plain > 0)
+          std::printf("plain sequential read: %8.1f MB/s, %6.1f ms a pass of the file\n",
+                      plain / 1e6, mb / (plain / 1e6) * 1e3);
+        if (pass > 0)
+          std::printf("year-to-date pass:     %8.1f MB/s, %6.1f ms, %.1f M records/s\n", pass / 1e6,
+                      mb / (pass / 1e6) * 1e3, pass / PayrollRecord::size / 1e6);
+        if (plain > 0)
+          std::printf("pass / plain read:     %8.2f  (target: at least 0.50)\n", pass / plain);
+        std::printf(
+            "peak memory (ru_maxrss): %ld KB before the runs, %ld KB after;\n"
+            "  the pass holds year-to-date tables of %.0f KB and one read buffer of %zu KB\n",
+            rss_before, bench::peak_rss_kb(), tables_kb,
+            bt::btcp::pass_chunk_records * PayrollRecord::size / 1024);
+      });
 }
