@@ -2,11 +2,15 @@
 #include "btrt/file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
@@ -115,6 +119,7 @@ File File::open(const std::string& path, Mode mode) {
   File f;
   f.fd_ = fd;
   f.path_ = path;
+  f.writable_ = mode != Mode::read_only;
   return f;
 }
 
@@ -339,6 +344,125 @@ void write_file_atomic(const std::string& path, std::span<const std::uint8_t> da
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+// ---- Mapped windows
+
+namespace {
+
+// The windows mapped at this moment, for the bus-error handler: a fixed
+// table of plain atomics, as a signal handler may look at nothing else.
+struct WindowSlot {
+  std::atomic<bool> used{false};
+  std::atomic<std::uintptr_t> begin{0};
+  std::atomic<std::uintptr_t> end{0};
+  std::atomic<bool> cut{false};
+};
+constexpr int window_slots = 64;
+WindowSlot window_table[window_slots];
+struct sigaction bus_error_before {};
+std::uintptr_t page_size = 4096;
+
+void on_bus_error(int sig, siginfo_t* info, void* context) {
+  const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  for (WindowSlot& s : window_table) {
+    if (!s.used.load() || at < s.begin.load() || at >= s.end.load()) continue;
+    // The file ends before this page now: a page of zeros in its place lets
+    // the pass go on to where it looks at the window again and says so.
+    void* page = reinterpret_cast<void*>(at & ~(page_size - 1));
+    if (::mmap(page, page_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        MAP_FAILED) {
+      s.cut.store(true);
+      return;
+    }
+  }
+  // Not a window's: whatever would have happened without this handler.
+  if ((bus_error_before.sa_flags & SA_SIGINFO) && bus_error_before.sa_sigaction) {
+    bus_error_before.sa_sigaction(sig, info, context);
+  } else if (bus_error_before.sa_handler != SIG_DFL && bus_error_before.sa_handler != SIG_IGN) {
+    bus_error_before.sa_handler(sig);
+  } else {
+    // Returning runs the faulting instruction again, now to the default end.
+    ::signal(SIGBUS, SIG_DFL);
+  }
+}
+
+bool install_bus_error_handler() {
+  page_size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  struct sigaction sa {};
+  sa.sa_sigaction = on_bus_error;
+  sa.sa_flags = SA_SIGINFO;
+  sigemptyset(&sa.sa_mask);
+  return ::sigaction(SIGBUS, &sa, &bus_error_before) == 0;
+}
+
+int take_window_slot(std::uintptr_t begin, std::uintptr_t end) {
+  for (int i = 0; i < window_slots; ++i) {
+    WindowSlot& s = window_table[i];
+    bool expected = false;
+    if (!s.used.compare_exchange_strong(expected, true)) continue;
+    s.cut.store(false);
+    s.begin.store(begin);
+    s.end.store(end);
+    return i;
+  }
+  return -1;
+}
+
+void free_window_slot(int i) {
+  WindowSlot& s = window_table[i];
+  s.begin.store(0);
+  s.end.store(0);
+  s.used.store(false);
+}
+
+}  // namespace
+
+bool MappedWindow::possible(const File& f) noexcept { return f.fd_ >= 0 && !f.writable_; }
+
+MappedWindow::~MappedWindow() { unmap(); }
+
+void MappedWindow::unmap() noexcept {
+  if (slot_ >= 0) free_window_slot(slot_);
+  if (base_) ::munmap(base_, mapped_);
+  slot_ = -1;
+  base_ = nullptr;
+  mapped_ = 0;
+  data_ = nullptr;
+}
+
+bool MappedWindow::map(File& f, std::uint64_t offset, std::size_t length) {
+  check();
+  unmap();
+  check_fault(FileOp::read, f.path_, "read");
+  static const bool handler = install_bus_error_handler();
+  if (!handler || !possible(f) || length == 0) return false;
+  struct stat st {};
+  if (::fstat(f.fd_, &st) != 0 || offset + length > static_cast<std::uint64_t>(st.st_size))
+    return false;
+  const std::uint64_t start = offset & ~static_cast<std::uint64_t>(page_size - 1);
+  const std::size_t span = static_cast<std::size_t>(offset - start) + length;
+  void* base = ::mmap(nullptr, span, PROT_READ, MAP_PRIVATE, f.fd_, static_cast<off_t>(start));
+  if (base == MAP_FAILED) return false;
+  const auto b = reinterpret_cast<std::uintptr_t>(base);
+  const int slot = take_window_slot(b, b + span);
+  if (slot < 0) {
+    ::munmap(base, span);
+    return false;
+  }
+  ::madvise(base, span, MADV_SEQUENTIAL);
+  path_ = f.path_;
+  base_ = base;
+  mapped_ = span;
+  slot_ = slot;
+  data_ = static_cast<const std::uint8_t*>(base) + (offset - start);
+  return true;
+}
+
+void MappedWindow::check() const {
+  if (slot_ >= 0 && window_table[slot_].cut.load())
+    throw RunError(err::device_io_error,
+                   "read: " + path_ + ": the file was cut short while it was read");
 }
 
 }  // namespace btrt

@@ -60,11 +60,46 @@ class File {
   void close() noexcept;
 
  private:
+  friend class MappedWindow;
   int fd_ = -1;
   std::string path_;
   // The file's bytes when files are kept in memory.
   std::shared_ptr<std::vector<std::uint8_t>> memory_;
   bool writable_ = false;
+};
+
+// A window of a file opened read-only, mapped into memory rather than read:
+// a pass over a large file looks at the kernel's cached pages where they
+// lie instead of having them copied into a buffer first. Should another
+// program cut the file short while a window is mapped, its missing pages
+// read as zeros instead of ending the program with a bus error, and the
+// next map() or check() throws a read error (57), so that nothing made
+// from those bytes is taken for the file's.
+class MappedWindow {
+ public:
+  MappedWindow() = default;
+  ~MappedWindow();
+  MappedWindow(const MappedWindow&) = delete;
+  MappedWindow& operator=(const MappedWindow&) = delete;
+
+  // Whether f can be read this way: open read-only on the disk (not kept in
+  // memory, not open for writing).
+  static bool possible(const File& f) noexcept;
+  // Maps bytes offset..offset+length-1 of f in place of the window before;
+  // false (nothing mapped) when they do not all lie within the file or the
+  // system refuses the mapping, and the caller reads them as usual.
+  bool map(File& f, std::uint64_t offset, std::size_t length);
+  const std::uint8_t* data() const noexcept { return data_; }
+  // Throws when the file was cut short under the window since it was mapped.
+  void check() const;
+  void unmap() noexcept;
+
+ private:
+  std::string path_;
+  void* base_ = nullptr;      // the mapping, from a page boundary
+  std::size_t mapped_ = 0;    // its length
+  const std::uint8_t* data_ = nullptr;
+  int slot_ = -1;             // in the table the bus-error handler looks at
 };
 
 // What is at a path (following links), in one look.

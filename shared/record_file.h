@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,16 +27,12 @@ constexpr std::int64_t record_count(std::uint64_t length, std::size_t record_len
 // its first pass pays for every page.
 constexpr std::size_t scan_chunk_records = 512;
 
-// Calls visit(n, record) for records first..last of an open file of R
-// records, reading chunk_records at a time rather than record by record;
-// bytes past the end of the file read as the record's blanks and zeros.
-// Stops early when visit answers false, and then answers false.
+namespace detail {
+
+// Records first..last read a piece at a time into a buffer.
 template <typename R, typename Visit>
-bool scan_records(btrt::File& file, std::int64_t first, std::int64_t last, Visit&& visit,
-                  std::size_t chunk_records = scan_chunk_records) {
-  static_assert(sizeof(R) == R::size, "a record type holds only its bytes");
-  if (first < 1) first = 1;
-  if (last < first) return true;
+bool scan_copied(btrt::File& file, std::int64_t first, std::int64_t last, Visit& visit,
+                 std::size_t chunk_records) {
   // No bigger than the records asked for: a small file is not read into a
   // buffer made for a large one.
   std::vector<R> chunk(static_cast<std::size_t>(std::min<std::int64_t>(
@@ -52,6 +49,64 @@ bool scan_records(btrt::File& file, std::int64_t first, std::int64_t last, Visit
     at += static_cast<std::int64_t>(want);
   }
   return true;
+}
+
+// Bytes of a mapped window: big enough that mapping costs nothing beside
+// the looking, small enough that the pages in memory stay few.
+constexpr std::size_t scan_window_bytes = std::size_t{4} << 20;
+
+// Records first..last of a file open read-only, looked at where the
+// kernel keeps them, a window at a time; what is not whole in the file
+// (the end of a file cut short) is read as usual.
+template <typename R, typename Visit>
+bool scan_mapped(btrt::File& file, std::int64_t first, std::int64_t last, Visit& visit,
+                 std::size_t chunk_records) {
+  constexpr auto window_records = static_cast<std::int64_t>(scan_window_bytes / R::size);
+  const std::uint64_t length = file.length();
+  btrt::MappedWindow window;
+  for (std::int64_t at = first; at <= last;) {
+    const auto offset = static_cast<std::uint64_t>(at - 1) * R::size;
+    const auto whole = length > offset ? static_cast<std::int64_t>((length - offset) / R::size) : 0;
+    const std::int64_t n = std::min({last - at + 1, window_records, whole});
+    if (n <= 0 || !window.map(file, offset, static_cast<std::size_t>(n) * R::size)) {
+      window.unmap();
+      return scan_copied<R>(file, at, last, visit, chunk_records);
+    }
+    const auto* records = reinterpret_cast<const R*>(window.data());
+    for (std::int64_t i = 0; i < n; ++i) {
+      if (!visit(at + i, records[i])) {
+        window.check();
+        return false;
+      }
+    }
+    window.check();
+    at += n;
+  }
+  return true;
+}
+
+// Below this many records a pass reads them as usual.
+constexpr std::int64_t scan_mapped_least = 4096;
+
+}  // namespace detail
+
+// Calls visit(n, record) for records first..last of an open file of R
+// records, reading chunk_records at a time rather than record by record;
+// bytes past the end of the file read as the record's blanks and zeros.
+// Stops early when visit answers false, and then answers false. A large
+// file open read-only is looked at in place (see btrt::MappedWindow) when
+// visit takes its records as const.
+template <typename R, typename Visit>
+bool scan_records(btrt::File& file, std::int64_t first, std::int64_t last, Visit&& visit,
+                  std::size_t chunk_records = scan_chunk_records) {
+  static_assert(sizeof(R) == R::size, "a record type holds only its bytes");
+  if (first < 1) first = 1;
+  if (last < first) return true;
+  if constexpr (std::is_invocable_v<Visit&, std::int64_t, const R&>) {
+    if (last - first + 1 >= detail::scan_mapped_least && btrt::MappedWindow::possible(file))
+      return detail::scan_mapped<R>(file, first, last, visit, chunk_records);
+  }
+  return detail::scan_copied<R>(file, first, last, visit, chunk_records);
 }
 
 template <typename R>

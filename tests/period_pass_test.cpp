@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
+
+#include "btrt/run_error.h"
 
 #include "test_util.h"
 
@@ -179,6 +184,84 @@ TEST_F(PeriodPassTest, AMissingFileHoldsNoPaychecks) {
   EXPECT_TRUE(
       period_pass(other.file("PAYROLL.DAT"), everything, [&](std::int64_t, const P&) { ++calls; }));
   EXPECT_EQ(calls, 0);
+}
+
+// A payroll file large enough to be looked at in mapped windows: 45,000
+// paychecks (three windows, records lying across their edges) and half a
+// record more.
+class LargePassTest : public ::testing::Test {
+ protected:
+  static constexpr std::int64_t records = 45'000;
+  void SetUp() override {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(records * P::size + 100);
+    for (std::int64_t n = 1; n <= records; ++n) {
+      P r = paycheck(static_cast<int>(n % 7) + 1, n % 3 ? "01-04-1991" : "07-05-1991");
+      r.set(P::gross_pay, static_cast<float>(n));
+      bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+    }
+    P last = paycheck(1, "07-05-1991");
+    bytes.insert(bytes.end(), last.bytes.begin(), last.bytes.begin() + 110);  // rounds up to one
+    test::write_bytes(path, bytes);
+  }
+  // The record numbers, employees and pay handed over, in order.
+  static std::vector<double> seen_by(const auto& pass) {
+    std::vector<double> seen;
+    EXPECT_TRUE(pass([&](std::int64_t n, const P& r) {
+      seen.push_back(static_cast<double>(n));
+      seen.push_back(r.get(P::employee_record_number));
+      seen.push_back(r.get(P::gross_pay));
+    }));
+    return seen;
+  }
+  test::TempDir dir;
+  std::string path = dir.file("PAYROLL.DAT");
+};
+
+TEST_F(LargePassTest, LookingInPlaceHandsOverWhatReadingDoes) {
+  const PassScope scope{Period::quarter_of_year(3), 7};
+  btrt::File read_only = btrt::File::open(path, btrt::File::Mode::read_only);
+  ASSERT_TRUE(btrt::MappedWindow::possible(read_only));
+  const auto in_place = seen_by([&](auto&& v) { return period_pass(read_only, scope, v); });
+  PayrollFile writable = PayrollFile::open(path, btrt::File::Mode::read_write);
+  const auto copied = seen_by([&](auto&& v) { return period_pass(writable, scope, v); });
+  EXPECT_EQ(in_place.size(), 3u * (records / 3 + 1));
+  EXPECT_EQ(in_place, copied);
+  EXPECT_EQ(in_place.end()[-3], static_cast<double>(records + 1));  // the half record, blanks after
+  EXPECT_EQ(in_place.end()[-1], 0.0);
+}
+
+TEST_F(LargePassTest, AFileCutShortWhileLookedAtIsAReadErrorNotACrash) {
+  btrt::File read_only = btrt::File::open(path, btrt::File::Mode::read_only);
+  int error = 0;
+  std::int64_t last_seen = 0;
+  try {
+    period_pass(read_only, PassScope{Period::year(), 7}, [&](std::int64_t n, const P&) {
+      last_seen = n;
+      // Another program cuts the file to its first 100 paychecks.
+      if (n == 200) {
+        EXPECT_EQ(::truncate(path.c_str(), 100 * P::size), 0);
+      }
+    });
+  } catch (const btrt::RunError& e) {
+    error = e.number();
+  }
+  EXPECT_EQ(error, btrt::err::device_io_error);
+  EXPECT_LT(last_seen, 20'000);  // ended with the first window
+}
+
+TEST_F(LargePassTest, AReadFaultStillFailsThePass) {
+  btrt::set_fault_hook(
+      [](btrt::FileOp op, const std::string&) { return op == btrt::FileOp::read ? EIO : 0; });
+  btrt::File read_only = btrt::File::open(path, btrt::File::Mode::read_only);
+  int error = 0;
+  try {
+    period_pass(read_only, PassScope{Period::year(), 7}, [](std::int64_t, const P&) {});
+  } catch (const btrt::RunError& e) {
+    error = e.number();
+  }
+  btrt::set_fault_hook(nullptr);
+  EXPECT_EQ(error, btrt::error_number_for_errno(EIO));
 }
 
 }  // namespace
