@@ -33,31 +33,61 @@ using P = PayrollRecord;
 
 constexpr std::size_t chunk_records = scan_chunk_records;
 
-// The singles of a record: their offsets packed together for the scan of
-// every record, their names for the few findings, and the offsets again as
-// runs of singles side by side (most of a payroll record is one such run),
-// for the test of every record that they are all finite.
+// Four singles of a record as one value of the processor's vector unit.
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+
+// The singles of a record: their offsets for the few findings, with their
+// names, and the same singles as the 16-byte pieces of the record that
+// cover them (the runs of singles side by side, most of a payroll record,
+// four at a time; a short run or the rest of a long one as a piece that
+// overlaps its neighbour, with lanes of no single masked out), for the
+// test of every record that they are all finite.
 struct Singles {
-  struct Run {
+  struct Piece {
     std::size_t offset;
-    std::size_t count;
+    Lanes exponent;  // the exponent bits of the lanes that are singles, else 0
+    Lanes one;       // one more in the exponent of those lanes, else 0
   };
   std::vector<std::size_t> offsets;
   std::vector<std::string> names;
-  std::vector<Run> runs;
+  std::vector<Piece> pieces;
 };
 
-Singles singles_of(const std::vector<std::size_t>& offsets, std::vector<std::string> names) {
+Singles singles_of(const std::vector<std::size_t>& offsets, std::vector<std::string> names,
+                   std::size_t record_size) {
   Singles out{offsets, std::move(names), {}};
+  struct Run {
+    std::size_t offset, count;
+  };
+  std::vector<Run> runs;
   for (std::size_t off : offsets) {
-    if (!out.runs.empty() && out.runs.back().offset + 4 * out.runs.back().count == off)
-      ++out.runs.back().count;
+    if (!runs.empty() && runs.back().offset + 4 * runs.back().count == off)
+      ++runs.back().count;
     else
-      out.runs.push_back({off, 1});
+      runs.push_back({off, 1});
+  }
+  const auto piece = [&](std::size_t at, std::size_t first_lane, std::size_t lanes) {
+    Singles::Piece p{at, Lanes{}, Lanes{}};
+    for (std::size_t k = first_lane; k < first_lane + lanes; ++k) {
+      p.exponent[k] = 0x7F800000u;
+      p.one[k] = 0x00800000u;
+    }
+    out.pieces.push_back(p);
+  };
+  for (const Run& r : runs) {
+    if (r.count >= 4) {
+      for (std::size_t k = 0; k + 4 <= r.count; k += 4) piece(r.offset + 4 * k, 0, 4);
+      if (r.count % 4) piece(r.offset + 4 * (r.count - 4), 0, 4);
+    } else if (r.offset + 16 <= record_size) {
+      piece(r.offset, 0, r.count);
+    } else {
+      piece(r.offset + 4 * r.count - 16, 4 - r.count, r.count);
+    }
   }
   return out;
 }
 
+template <typename R>
 Singles singles_of(const std::vector<Column>& columns) {
   std::vector<std::size_t> offsets;
   std::vector<std::string> names;
@@ -67,26 +97,23 @@ Singles singles_of(const std::vector<Column>& columns) {
       names.push_back(c.name);
     }
   }
-  return singles_of(offsets, std::move(names));
+  return singles_of(offsets, std::move(names), R::size);
 }
 
 // NaN and infinity are the singles whose eight exponent bits are all set.
 // Masked to those bits, one more in the exponent carries into the sign bit
 // only for them, so the sign bits of all the sums ored together answer for
-// every single at once, without a branch a single.
+// every single at once, without a branch a single, four singles a step.
 bool all_stored_finite(const std::uint8_t* record, const Singles& singles) {
-  std::uint32_t carries = 0;
-  for (const auto& run : singles.runs) {
-    const std::uint8_t* p = record + run.offset;
-    for (std::size_t k = 0; k < run.count; ++k, p += 4) {
-      std::uint32_t u;
-      std::memcpy(&u, p, sizeof u);
-      if constexpr (std::endian::native == std::endian::big)
-        u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
-      carries |= (u & 0x7F800000u) + 0x00800000u;
-    }
+  Lanes carries{};
+  for (const auto& p : singles.pieces) {
+    Lanes u;
+    std::memcpy(&u, record + p.offset, sizeof u);
+    if constexpr (std::endian::native == std::endian::big)
+      for (int k = 0; k < 4; ++k) u[k] = __builtin_bswap32(u[k]);
+    carries |= (u & p.exponent) + p.one;
   }
-  return (carries & 0x80000000u) == 0;
+  return ((carries[0] | carries[1] | carries[2] | carries[3]) & 0x80000000u) == 0;
 }
 
 std::string base_name(const std::string& path) {
@@ -289,7 +316,7 @@ CheckReport check_company(const CompanyFiles& files, bool may_mend) {
   check_run_journal(files, may_mend, checker);
 
   const std::string employee_name = base_name(files.employee);
-  const auto employee_singles = singles_of(employee_columns());
+  const auto employee_singles = singles_of<EmployeeRecord>(employee_columns());
   std::int64_t employees = checker.read_records<EmployeeRecord>(
       files.employee, [&](std::int64_t n, const EmployeeRecord& r) {
         checker.check_finite(employee_name, n, r, employee_singles);
@@ -297,7 +324,7 @@ CheckReport check_company(const CompanyFiles& files, bool may_mend) {
   if (employees < 0) employees = 0;
 
   const std::string payroll_name = base_name(files.payroll);
-  const auto payroll_singles = singles_of(payroll_columns());
+  const auto payroll_singles = singles_of<P>(payroll_columns());
   std::array<std::uint8_t, 10> last_date{};
   bool have_date = false, last_deleted = false, last_valid = false;
   const std::string employee_range =
@@ -381,7 +408,8 @@ CheckReport check_company(const CompanyFiles& files, bool may_mend) {
   });
 
   const std::string deposit_name = base_name(files.deposit);
-  const Singles deposit_singles = singles_of({DepositRecord::amount.offset}, {"amount"});
+  const Singles deposit_singles =
+      singles_of({DepositRecord::amount.offset}, {"amount"}, DepositRecord::size);
   checker.read_records<DepositRecord>(files.deposit, [&](std::int64_t n, const DepositRecord& r) {
     checker.check_finite(deposit_name, n, r, deposit_singles);
   });
