@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 
@@ -87,6 +88,58 @@ TEST_F(PayrollExportTest, DeletedPaychecksOnlyWithAll) {
   ASSERT_EQ(all.size(), 16u);
   EXPECT_EQ(all[2].cells[2], "13-13-91");
   EXPECT_EQ(all[2].cells[1], "1");
+}
+
+// A file of many runs of records, read and formatted a run at a time: the
+// paychecks of the period come out once each, in the order of the file,
+// with the numbers of their records, past every run's end and a partial
+// last record.
+TEST_F(PayrollExportTest, AFileOfManyRunsComesOutInItsOrder) {
+  std::vector<P> records;
+  for (int i = 1; i <= 20011; ++i) {
+    P r = P::blank();
+    const int month = 1 + i % 12;
+    char date[11];
+    std::snprintf(date, sizeof date, "%02d-04-1991", month);
+    r.set(P::check_date, date);
+    r.set(P::employee_record_number, static_cast<std::int16_t>(i % 32000));
+    r.set(P::net_pay, static_cast<float>(i) / 4);
+    if (i % 7 == 0) r.mark_deleted(P::deleted_from_menu);
+    records.push_back(r);
+  }
+  write_all_records(files.payroll, records);
+  // A last record cut short reads as a blank one past its bytes.
+  {
+    btrt::File f = btrt::File::open(files.payroll, btrt::File::Mode::read_write);
+    P r = P::blank();
+    r.set(P::check_date, "03-04-1991");
+    r.set(P::net_pay, 1.25f);
+    f.write_at(records.size() * P::size, std::span(r.bytes.data(), 200));
+    records.push_back(r);
+  }
+  const struct {
+    PayrollPeriod period;
+    bool (*wants)(int month, bool deleted);
+  } cases[] = {
+      {{}, [](int, bool deleted) { return !deleted; }},
+      {{K::year, "", 0, true}, [](int, bool) { return true; }},
+      {{K::month, "", 3, false}, [](int m, bool deleted) { return m == 3 && !deleted; }},
+      {{K::date, "05-04-1991", 0, false}, [](int m, bool deleted) { return m == 5 && !deleted; }},
+  };
+  for (const auto& c : cases) {
+    const auto r = rows(c.period);
+    std::size_t at = 1;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const bool deleted = i + 1 < records.size() && (i + 1) % 7 == 0;
+      const int month = i + 1 < records.size() ? 1 + static_cast<int>((i + 1) % 12) : 3;
+      if (!c.wants(month, deleted)) continue;
+      ASSERT_LT(at, r.size());
+      ASSERT_EQ(r[at].cells[0], std::to_string(i + 1));
+      ASSERT_EQ(r[at].cells[48], cents_text(records[i].get(P::net_pay))) << i;
+      ++at;
+    }
+    EXPECT_EQ(at, r.size());
+  }
 }
 
 // Many different singles, some sharing a remembered slot: every cell is

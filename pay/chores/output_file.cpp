@@ -38,7 +38,10 @@ OutputFile::~OutputFile() {
 
 void OutputFile::write(std::string_view text) {
   // A writer that fills its own large pieces needs no second copy.
-  if (buffer_.empty() && text.size() >= buffer_size) return put(text);
+  if (text.size() >= buffer_size / 4) {
+    if (!buffer_.empty()) flush();
+    return put(text);
+  }
   buffer_ += text;
   if (buffer_.size() >= buffer_size) flush();
 }

@@ -169,36 +169,44 @@ float single_at(const P& r, std::size_t offset) {
   return r.get(SingleField{offset});
 }
 
-// A run of paychecks on its way out: the records as the pass gave them,
-// then their lines.
+// A run of the payroll file's records on its way out: which records, then
+// the lines of the paychecks among them that the period wants.
 struct Batch {
-  static constexpr std::size_t records_at_most = 2048;
-  std::vector<std::int64_t> numbers;
-  std::vector<P> records;
+  static constexpr std::int64_t records_at_most = 2048;
+  std::int64_t first = 0, last = 0;  // record numbers
   std::vector<char> text;
   std::size_t used = 0;  // bytes of text
+  std::int64_t rows = 0;
   std::exception_ptr failed;
   enum class State { filling, waiting, formatted } state = State::filling;
 };
 
 // Formats the lines of a batch, each cell straight into the text: the same
 // bytes as exact_text, cents_text and value_text give, with no text of its
-// own for each of the millions of cells. Numbers never need quotes.
+// own for each of the millions of cells. Numbers never need quotes. Each
+// formatter reads its batches' records itself, through a file of its own.
 class LineFormatter {
  public:
-  explicit LineFormatter(const std::vector<CellPlan>& plan) : plan_(plan) {
+  LineFormatter(const std::vector<CellPlan>& plan, const std::string& payroll,
+                const PassScope& scope)
+      : plan_(plan),
+        payroll_(btrt::File::open(payroll, btrt::File::Mode::read_only)),
+        scope_(scope) {
     for (const auto& c : plan) longest_line_ += longest_cell(c) + 1;
   }
 
   void format(Batch& b) {
     b.used = 0;
-    for (std::size_t i = 0; i < b.records.size(); ++i) {
+    b.rows = 0;
+    scope_.first_record = b.first;
+    scope_.last_record = b.last;
+    period_pass(payroll_, scope_, [&](std::int64_t n, const P& r) {
       // Room for the longest line and the whole-slot copy past its end.
       if (b.text.size() < b.used + longest_line_ + longest_number)
         b.text.resize(std::max(2 * b.text.size(), b.used + longest_line_ + longest_number));
-      b.used = static_cast<std::size_t>(line(b.text.data() + b.used, b.numbers[i], b.records[i]) -
-                                        b.text.data());
-    }
+      b.used = static_cast<std::size_t>(line(b.text.data() + b.used, n, r) - b.text.data());
+      ++b.rows;
+    });
   }
 
  private:
@@ -228,26 +236,27 @@ class LineFormatter {
   }
 
   const std::vector<CellPlan>& plan_;
+  btrt::File payroll_;
+  PassScope scope_;
   std::size_t longest_line_ = 1;
   SingleTexts<money_chars> money_;
   SingleTexts<measure_chars> measures_;
 };
 
-// The pass reads and writes; a few helper threads format the batches in
-// between, so that the formatting of tens of millions of cells is not added
-// to the reading and writing. The batches go out in the order of the file.
-// Without helpers (one processor) the pass formats each batch itself.
+// A few helper threads read and format the batches, each a run of records
+// of its own; this thread only writes them, in the order of the file, so
+// that neither the reading nor the formatting of tens of millions of cells
+// is added to the writing. Without helpers (one processor) this thread
+// formats each batch itself.
 class ParallelExport {
  public:
-  ParallelExport(const std::vector<CellPlan>& plan, OutputFile& out) : plan_(plan), out_(out) {
+  ParallelExport(const std::vector<CellPlan>& plan, const std::string& payroll,
+                 const PassScope& scope, OutputFile& out)
+      : plan_(plan), payroll_(payroll), scope_(scope), out_(out) {
     const unsigned processors = std::thread::hardware_concurrency();
     const unsigned helpers = processors > 1 ? std::min(processors - 1, 3u) : 0;
     ring_.resize(helpers == 0 ? 1 : 2 * helpers);
-    for (auto& b : ring_) {
-      b.numbers.reserve(Batch::records_at_most);
-      b.records.reserve(Batch::records_at_most);
-    }
-    if (helpers == 0) inline_ = std::make_unique<LineFormatter>(plan_);
+    if (helpers == 0) inline_ = std::make_unique<LineFormatter>(plan_, payroll_, scope_);
     for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
   }
 
@@ -260,22 +269,25 @@ class ParallelExport {
     for (auto& t : helpers_) t.join();
   }
 
-  void add(std::int64_t number, const P& r) {
-    Batch& b = ring_[filling_];
-    b.numbers.push_back(number);
-    b.records.push_back(r);
-    if (b.records.size() == Batch::records_at_most) hand_on();
-  }
-
-  // Writes what is left, in order.
-  void finish() {
-    if (!ring_[filling_].records.empty()) hand_on();
-    while (handed_on_ > 0) write_next();
+  // Writes the lines of records 1..count; answers how many.
+  std::int64_t run(std::int64_t count) {
+    std::int64_t next = 1, rows = 0;
+    while (next <= count || handed_on_ > 0) {
+      while (next <= count && handed_on_ < ring_.size()) {
+        const std::int64_t last = std::min(count, next + Batch::records_at_most - 1);
+        hand_on(next, last);
+        next = last + 1;
+      }
+      rows += write_next();
+    }
+    return rows;
   }
 
  private:
-  void hand_on() {
+  void hand_on(std::int64_t first, std::int64_t last) {
     Batch& b = ring_[filling_];
+    b.first = first;
+    b.last = last;
     if (inline_) {
       inline_->format(b);
       b.state = Batch::State::formatted;
@@ -288,11 +300,10 @@ class ParallelExport {
       work_ready_.notify_one();
     }
     filling_ = (filling_ + 1) % ring_.size();
-    // With every batch handed on, the next to fill is the oldest: out it goes first.
-    if (++handed_on_ == ring_.size()) write_next();
+    ++handed_on_;
   }
 
-  void write_next() {
+  std::int64_t write_next() {
     Batch& b = ring_[writing_];
     {
       std::unique_lock lock(mutex_);
@@ -300,15 +311,14 @@ class ParallelExport {
     }
     if (b.failed) std::rethrow_exception(b.failed);
     out_.write(std::string_view(b.text.data(), b.used));
-    b.numbers.clear();
-    b.records.clear();
     b.state = Batch::State::filling;
     writing_ = (writing_ + 1) % ring_.size();
     --handed_on_;
+    return b.rows;
   }
 
   void help() {
-    LineFormatter formatter(plan_);
+    std::unique_ptr<LineFormatter> formatter;
     for (;;) {
       Batch* b = nullptr;
       {
@@ -319,7 +329,8 @@ class ParallelExport {
         queue_.pop_front();
       }
       try {
-        formatter.format(*b);
+        if (!formatter) formatter = std::make_unique<LineFormatter>(plan_, payroll_, scope_);
+        formatter->format(*b);
       } catch (...) {
         b->failed = std::current_exception();
       }
@@ -332,9 +343,11 @@ class ParallelExport {
   }
 
   const std::vector<CellPlan>& plan_;
+  const std::string& payroll_;
+  const PassScope& scope_;
   OutputFile& out_;
   std::vector<Batch> ring_;
-  std::size_t filling_ = 0;  // the batch the pass adds to
+  std::size_t filling_ = 0;  // the next batch to hand on
   std::size_t writing_ = 0;  // the oldest batch handed on
   std::size_t handed_on_ = 0;
   std::unique_ptr<LineFormatter> inline_;
@@ -416,13 +429,14 @@ std::int64_t export_payroll(const CompanyFiles& files, const PayrollPeriod& peri
   scope.deleted = period.include_deleted;
   scope.no_employee = true;
   std::int64_t written = 0;
-  const std::vector<CellPlan> plan = plan_of(columns);
-  ParallelExport lines(plan, out);
-  period_pass(files.payroll, scope, [&](std::int64_t n, const P& r) {
-    lines.add(n, r);
-    ++written;
-  });
-  lines.finish();
+  // A payroll file that does not exist yet holds no paychecks.
+  if (btrt::file_exists(files.payroll)) {
+    const std::int64_t count = record_count(
+        btrt::File::open(files.payroll, btrt::File::Mode::read_only).length(), P::size);
+    const std::vector<CellPlan> plan = plan_of(columns);
+    ParallelExport lines(plan, files.payroll, scope, out);
+    written = lines.run(count);
+  }
   out.commit();
   return written;
 }
