@@ -1,6 +1,7 @@
 // Pick lists: the framed employee list with its marks, and the bar over a
 // page of record lines that the caller has written.
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -85,11 +86,16 @@ std::string PickEntry::name() const {
 PickEntry make_pick_entry(std::string_view name, int record_number) {
   // Four positions hold the number; a fifth is taken beyond 9999, since an
   // employee file may hold up to 32767 records.
-  std::string number = std::to_string(std::clamp(record_number, 0, 32767));
+  char number[8];
+  const auto end = std::to_chars(number, number + sizeof number,
+                                 std::clamp(record_number, 0, 32767)).ptr;
+  const auto digits = static_cast<std::size_t>(end - number);
   PickEntry e;
-  e.text = fitted(std::string(name.substr(0, name_width)), name_width) +
-           std::string(number.size() < number_width ? number_width - number.size() : 0, ' ') +
-           number;
+  e.text.reserve(name_width + std::max<std::size_t>(digits, number_width));
+  e.text.assign(name.substr(0, name_width));
+  e.text.resize(name_width, ' ');
+  if (digits < number_width) e.text.append(number_width - digits, ' ');
+  e.text.append(number, digits);
   e.mark = " ";
   return e;
 }

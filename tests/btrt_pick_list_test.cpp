@@ -25,6 +25,11 @@ TEST(PickEntry, Layout) {
   EXPECT_EQ(long_name.name(), std::string(35, 'N'));
   EXPECT_EQ(long_name.record(), 1234);
 
+  // A fifth position past 9999; numbers outside the file's 1..32767 clamped.
+  EXPECT_EQ(make_pick_entry("Zed", 32767).text, "Zed" + std::string(32, ' ') + "32767");
+  EXPECT_EQ(make_pick_entry("Zed", 40000).text, "Zed" + std::string(32, ' ') + "32767");
+  EXPECT_EQ(make_pick_entry("", -5).text, std::string(35, ' ') + "   0");
+
   EXPECT_EQ((PickEntry{"short", " "}.record()), 0);  // no number part
   EXPECT_EQ((PickEntry{std::string(35, 'x') + "  x1", " "}.record()), 0);
 }
