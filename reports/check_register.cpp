@@ -13,10 +13,10 @@ const FormatPattern line_pattern("\\                     \\   ########,.##  ####
 
 class CheckRegister : public Report {
  public:
-  CheckRegister(const DateListing& l, const SharedBlock& b) : l_(l), b_(b) {}
+  CheckRegister(DateListing& l, const SharedBlock& b) : l_(l), b_(b) {}
 
   void start() override {
-    next_ = 0;
+    l_.rewind();
     paid_ = 0;
   }
 
@@ -26,7 +26,7 @@ class CheckRegister : public Report {
       run.line();
       run.line();
       run.line(btrt::centre_text(b_.company_name, 80));
-      run.line(btrt::centre_text("Payroll Date: " + l_.date, 80));
+      run.line(btrt::centre_text("Payroll Date: " + l_.date(), 80));
       // The centring routine hands back nothing more to print.
       run.line();
       run.line(LineBuilder()
@@ -41,21 +41,21 @@ class CheckRegister : public Report {
   }
 
   bool record(ReportRun& run) override {
-    if (next_ >= l_.paychecks.size()) return false;
-    const DatedPaycheck& p = l_.paychecks[next_++];
+    const DatedPaycheck* next = l_.next();
+    if (!next) return false;
+    const DatedPaycheck& p = *next;
     const DetailAmounts a = detail_amounts(p.record);
     paid_ += a.net_pay;
     run.line(line_pattern(p.name, a.net_pay, p.record.get(PayrollRecord::check_number)));
-    return next_ < l_.paychecks.size();
+    return l_.more();
   }
 
   // The total paid, net pay and reimbursement, with 0 for a check number.
   void totals(ReportRun& run) override { run.line(" " + line_pattern("Totals......", paid_, 0)); }
 
  private:
-  const DateListing& l_;
+  DateListing& l_;
   const SharedBlock& b_;
-  std::size_t next_ = 0;
   double paid_ = 0;
 };
 
@@ -68,7 +68,7 @@ ReportStyle register_style() {
 
 }  // namespace
 
-ReportEnd show_check_register(Context& ctx, const DateListing& l, std::string_view destination) {
+ReportEnd show_check_register(Context& ctx, DateListing& l, std::string_view destination) {
   CheckRegister report(l, ctx.block);
   return ReportRun(ctx, register_style()).run(report, destination);
 }
@@ -83,8 +83,8 @@ void check_register(Context& ctx) {
   if (btrt::payroll_date_entry(ui, "P.6.0", b.version, date, 0, {}, drawn) != "\r") return;
   btrt::text_at(ui, "Reading Data...", 5, 1, b.colours.text_colour);
   ui.term.present();
-  const auto listing = paychecks_on(b, date);
-  if (listing) show_check_register(ctx, *listing);
+  DateListing listing(b, date);
+  show_check_register(ctx, listing);
 }
 
 }  // namespace bt::btrp

@@ -12,7 +12,7 @@ namespace bt::btrp {
 
 void check_register(Context& ctx);
 
-ReportEnd show_check_register(Context& ctx, const DateListing& l,
+ReportEnd show_check_register(Context& ctx, DateListing& l,
                               std::string_view destination = "");
 
 }  // namespace bt::btrp

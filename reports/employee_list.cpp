@@ -12,12 +12,12 @@ const FormatPattern line_pattern("\\                  \\    #######,.##");
 
 class EmployeeList : public Report {
  public:
-  EmployeeList(const DateListing& l, const SharedBlock& b) : l_(l), b_(b) {}
+  EmployeeList(DateListing& l, const SharedBlock& b) : l_(l), b_(b) {}
 
-  void start() override { next_ = 0; }
+  void start() override { l_.rewind(); }
 
   void header(ReportRun& run) override {
-    run.line(LineBuilder().add("Date: " + l_.date).right_at(79, b_.company_name).text());
+    run.line(LineBuilder().add("Date: " + l_.date()).right_at(79, b_.company_name).text());
     run.line();
     run.line(text_at(25, "List Employees by Pay Period"));
     run.line();
@@ -26,18 +26,18 @@ class EmployeeList : public Report {
   }
 
   bool record(ReportRun& run) override {
-    if (next_ >= l_.paychecks.size()) return false;
-    const DatedPaycheck& p = l_.paychecks[next_++];
+    const DatedPaycheck* next = l_.next();
+    if (!next) return false;
+    const DatedPaycheck& p = *next;
     // A deleted employee, or a number that names nobody, keeps his pay on
     // the list under an empty name.
     run.line(text_at(22, line_pattern(p.list_name, p.record.get(PayrollRecord::gross_pay))));
-    return next_ < l_.paychecks.size();
+    return l_.more();
   }
 
  private:
-  const DateListing& l_;
+  DateListing& l_;
   const SharedBlock& b_;
-  std::size_t next_ = 0;
 };
 
 ReportStyle list_style() {
@@ -49,12 +49,12 @@ ReportStyle list_style() {
 
 }  // namespace
 
-ReportEnd show_employee_list(Context& ctx, const DateListing& l, std::string_view destination) {
+ReportEnd show_employee_list(Context& ctx, DateListing& l, std::string_view destination) {
   EmployeeList report(l, ctx.block);
   return ReportRun(ctx, list_style()).run(report, destination);
 }
 
-void print_employee_list(Context& ctx, const DateListing& l) {
+void print_employee_list(Context& ctx, DateListing& l) {
   EmployeeList report(l, ctx.block);
   ReportStyle s = list_style();
   s.key_line_after_printout = KeyLineAfterPrintout::never;
@@ -71,8 +71,8 @@ void list_employees_by_pay_period(Context& ctx) {
   btrt::screen_title(ui, b.colours.text_colour, b.version, "P.4.1");
   btrt::text_at(ui, "Reading Data...", 12, 32, b.colours.text_colour);
   ui.term.present();
-  const auto listing = paychecks_on(b, date);
-  if (listing) show_employee_list(ctx, *listing);
+  DateListing listing(b, date);
+  show_employee_list(ctx, listing);
 }
 
 }  // namespace bt::btrp

@@ -12,9 +12,9 @@ namespace bt::btrp {
 
 void list_employees_by_pay_period(Context& ctx);
 
-ReportEnd show_employee_list(Context& ctx, const DateListing& l, std::string_view destination = "");
+ReportEnd show_employee_list(Context& ctx, DateListing& l, std::string_view destination = "");
 
 // The list on destination "1" with no key line after it.
-void print_employee_list(Context& ctx, const DateListing& l);
+void print_employee_list(Context& ctx, DateListing& l);
 
 }  // namespace bt::btrp

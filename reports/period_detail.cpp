@@ -8,33 +8,93 @@
 
 namespace bt::btrp {
 
-std::optional<DateListing> paychecks_on(const SharedBlock& b, const std::string& date,
-                                        const std::function<bool()>& stop) {
+namespace {
+
+// Paychecks of the date kept from one stretch of the file: a piece as large
+// as the pass reads, so that the listing never holds more than that.
+constexpr std::size_t piece_paychecks = period_pass_chunk;
+
+}  // namespace
+
+DateListing::DateListing(const SharedBlock& b, std::string date, std::function<bool()> stop)
+    : date_(std::move(date)), stop_(std::move(stop)) {
   using E = EmployeeRecord;
-  const std::vector<E> employees = btrt::file_exists(b.employee_file_name)
-                                       ? read_all_records<E>(b.employee_file_name)
-                                       : std::vector<E>{};
-  DateListing l;
-  l.date = date;
-  PassScope scope(Period::on(date), static_cast<std::int64_t>(employees.size()));
+  if (btrt::file_exists(b.employee_file_name)) {
+    auto file = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
+    const std::int64_t n = file.count();
+    names_.reserve(static_cast<std::size_t>(n));
+    file.scan(1, n, [&](std::int64_t, const E& e) {
+      const std::string name = e.display_name();
+      Names k;
+      k.at = static_cast<std::uint32_t>(pool_.size());
+      k.name_size = static_cast<std::uint16_t>(name.size());
+      k.deleted = e.is_deleted();
+      pool_.append(name);
+      pool_.append(e.view(E::social_security_number));
+      pool_.append(e.view(E::state_code));
+      names_.push_back(k);
+      return true;
+    });
+  }
+  if (btrt::file_exists(b.payroll_file_name))
+    payroll_.emplace(btrt::File::open(b.payroll_file_name, btrt::File::Mode::read_only));
+  piece_.reserve(piece_paychecks);
+  rewind();
+}
+
+void DateListing::rewind() {
+  piece_.clear();
+  taken_ = 0;
+  next_record_ = 1;
+  at_end_ = !payroll_;
+  stopped_ = false;
+}
+
+void DateListing::refill() {
+  piece_.clear();
+  taken_ = 0;
+  PassScope scope(Period::on(date_), static_cast<std::int64_t>(names_.size()));
   scope.no_employee = true;
-  scope.stop = stop;
-  const bool whole =
-      period_pass(b.payroll_file_name, scope, [&](std::int64_t, const PayrollRecord& r) {
-        DatedPaycheck p{r, {}, {}, {}, {}};
-        const int e = r.get(PayrollRecord::employee_record_number);
-        // A number outside the employee file names nobody.
-        if (e >= 1 && static_cast<std::size_t>(e) <= employees.size()) {
-          const E& emp = employees[static_cast<std::size_t>(e - 1)];
-          p.name = emp.display_name();
-          if (!emp.is_deleted()) p.list_name = p.name;
-          p.social_security_number = emp.get(E::social_security_number);
-          p.state = emp.get(E::state_code);
-        }
-        l.paychecks.push_back(std::move(p));
-      });
-  if (!whole) return std::nullopt;
-  return l;
+  scope.stop = stop_;
+  scope.first_record = next_record_;
+  bool full = false;
+  const bool whole = period_pass(*payroll_, scope, [&](std::int64_t n, const PayrollRecord& r) {
+    piece_.push_back(r);
+    if (piece_.size() < piece_paychecks) return true;
+    next_record_ = n + 1;
+    full = true;
+    return false;
+  });
+  if (!whole && !full) stopped_ = true;
+  if (!full) at_end_ = true;
+}
+
+bool DateListing::more() {
+  while (taken_ == piece_.size()) {
+    if (at_end_) return false;
+    refill();
+  }
+  return true;
+}
+
+const DatedPaycheck* DateListing::next() {
+  if (!more()) return nullptr;
+  DatedPaycheck& p = current_;
+  p.record = piece_[taken_++];
+  p.name = p.list_name = p.social_security_number = p.state = {};
+  const int e = p.record.get(PayrollRecord::employee_record_number);
+  // A number outside the employee file names nobody.
+  if (e >= 1 && static_cast<std::size_t>(e) <= names_.size()) {
+    using E = EmployeeRecord;
+    const Names& k = names_[static_cast<std::size_t>(e - 1)];
+    const std::string_view pool(pool_);
+    p.name = pool.substr(k.at, k.name_size);
+    if (!k.deleted) p.list_name = p.name;
+    p.social_security_number = pool.substr(k.at + k.name_size, E::social_security_number.width);
+    p.state =
+        pool.substr(k.at + k.name_size + E::social_security_number.width, E::state_code.width);
+  }
+  return &p;
 }
 
 DetailAmounts& DetailAmounts::operator+=(const DetailAmounts& o) {
@@ -73,12 +133,6 @@ DetailAmounts detail_amounts(const PayrollRecord& r) {
   a.net_pay = static_cast<double>(r.get(P::net_pay)) + r.get(P::non_taxable_pay);
   a.fringe = r.get(P::fringe_benefits);
   return a;
-}
-
-DetailAmounts detail_totals(const DateListing& l) {
-  DetailAmounts t;
-  for (const DatedPaycheck& p : l.paychecks) t += detail_amounts(p.record);
-  return t;
 }
 
 }  // namespace bt::btrp

@@ -34,10 +34,10 @@ std::string dashes(int n) {
 
 class PeriodDetail : public Report {
  public:
-  PeriodDetail(const DateListing& l, const SharedBlock& b) : l_(l), b_(b) {}
+  PeriodDetail(DateListing& l, const SharedBlock& b) : l_(l), b_(b) {}
 
   void start() override {
-    next_ = 0;
+    l_.rewind();
     totals_ = {};
   }
 
@@ -59,7 +59,7 @@ class PeriodDetail : public Report {
     run.line();
     run.line(btrt::centre_text("Payroll Detail by Pay Period", width));
     run.line(btrt::centre_text(b_.company_name, width));
-    run.line(btrt::centre_text("Payroll Date: " + l_.date, width));
+    run.line(btrt::centre_text("Payroll Date: " + l_.date(), width));
     // The library's centring routine centres its text in place and hands
     // back nothing more to print: the line under the date stays empty.
     run.line();
@@ -82,8 +82,9 @@ class PeriodDetail : public Report {
   }
 
   bool record(ReportRun& run) override {
-    if (next_ >= l_.paychecks.size()) return false;
-    const DatedPaycheck& p = l_.paychecks[next_++];
+    const DatedPaycheck* next = l_.next();
+    if (!next) return false;
+    const DatedPaycheck& p = *next;
     const DetailAmounts a = detail_amounts(p.record);
     totals_ += a;
     if (!run.printing())
@@ -93,7 +94,7 @@ class PeriodDetail : public Report {
       wide_lines(run, p.name, a, p.record.get(P::check_number), p.social_security_number, p.state);
     else
       block(run, p);
-    return next_ < l_.paychecks.size();
+    return l_.more();
   }
 
   void totals(ReportRun& run) override {
@@ -103,8 +104,8 @@ class PeriodDetail : public Report {
   }
 
  private:
-  static void wide_lines(ReportRun& run, const std::string& name, const DetailAmounts& a,
-                         double check_number, const std::string& ssn, const std::string& state) {
+  static void wide_lines(ReportRun& run, std::string_view name, const DetailAmounts& a,
+                         double check_number, std::string_view ssn, std::string_view state) {
     run.line(wide_pattern(name, a.regular_hours, a.overtime_hours, a.gross, a.federal, a.fica,
                           a.state, a.local, a.employee_ui, a.deductions, a.non_taxable, a.eic,
                           a.net_pay, check_number));
@@ -175,9 +176,8 @@ class PeriodDetail : public Report {
     run.line(dashes(78));
   }
 
-  const DateListing& l_;
+  DateListing& l_;
   const SharedBlock& b_;
-  std::size_t next_ = 0;
   DetailAmounts totals_;
 };
 
@@ -194,7 +194,7 @@ ReportStyle detail_style() {
 
 }  // namespace
 
-ReportEnd show_period_detail(Context& ctx, const DateListing& l, std::string_view destination) {
+ReportEnd show_period_detail(Context& ctx, DateListing& l, std::string_view destination) {
   PeriodDetail report(l, ctx.block);
   return ReportRun(ctx, detail_style()).run(report, destination);
 }
@@ -211,8 +211,8 @@ void pay_period_detail(Context& ctx) {
                   colour);
   };
   if (btrt::payroll_date_entry(ui, "P.3.0", b.version, date, 0, {}, drawn) != "\r") return;
-  const auto listing = paychecks_on(b, date);
-  if (listing) show_period_detail(ctx, *listing);
+  DateListing listing(b, date);
+  show_period_detail(ctx, listing);
 }
 
 }  // namespace bt::btrp

@@ -14,6 +14,6 @@ namespace bt::btrp {
 void pay_period_detail(Context& ctx);
 
 // The summary on the screen (""), or the printed detail ("1", "(").
-ReportEnd show_period_detail(Context& ctx, const DateListing& l, std::string_view destination = "");
+ReportEnd show_period_detail(Context& ctx, DateListing& l, std::string_view destination = "");
 
 }  // namespace bt::btrp

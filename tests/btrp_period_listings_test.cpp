@@ -4,7 +4,10 @@
 // deleted employees and of numbers that name nobody.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "demo_pay_days.h"
 #include "page_kit.h"
@@ -27,13 +30,22 @@ constexpr const char* many_date = "02-01-1991";
 
 // The demo company and, on 02-01-1991, count paychecks of employees 1, 2,
 // 3, ... in turn, with amounts that tell them apart: gross 100 + i, net
-// 80 + i, reimbursement 1, check number 500 + i.
+// 80 + i, reimbursement 1, check number 500 + i; before each, others_before
+// paychecks of another date.
 struct ManyPaychecks : DemoPayDays {
-  ManyPaychecks(int count, std::string_view keys, int employee_override = 0) : DemoPayDays(keys) {
+  ManyPaychecks(int count, std::string_view keys, int employee_override = 0, int others_before = 0)
+      : DemoPayDays(keys) {
     block.payroll_date = many_date;
     const auto employees = read_all_records<EmployeeRecord>(block.employee_file_name).size();
     auto payroll = PayrollFile::open(block.payroll_file_name);
     for (int i = 1; i <= count; ++i) {
+      for (int k = 0; k < others_before; ++k) {
+        P other = P::blank();
+        other.set(P::employee_record_number, std::int16_t{1});
+        other.set(P::check_date, "02-08-1991");
+        other.set(P::net_pay, 5000.0f);
+        payroll.append(other);
+      }
       P r = P::blank();
       const int e =
           employee_override ? employee_override : 1 + (i - 1) % static_cast<int>(employees);
@@ -199,6 +211,29 @@ TEST(PeriodListingPages, DeletedAndUnknownEmployeesHaveEmptyNames) {
     list_employees_by_pay_period(h.ctx);
     const std::string row = line(h.term.seen[1], 7);
     EXPECT_EQ(row, std::string(21, ' ') + std::string(24, ' ') + "     101.00") << employee;
+  }
+}
+
+// A date with more paychecks than the listing reads at a time, among those
+// of another date: each is printed once, in file order, also when a print
+// request from the screen starts the listing again from the first.
+TEST(PeriodListingPages, ManyPiecesOfTheFileInOrder) {
+  const std::regex row("^.{23}   ([ 0-9,.]{12})  ([ 0-9]{5})$");
+  for (int others : {0, 2}) {
+    SCOPED_TRACE(others);
+    constexpr int count = 1300;
+    ManyPaychecks h(count, "{Enter}{F10}", 0, others);
+    check_register(h.ctx);
+    std::istringstream job(h.job());
+    std::vector<int> checks;
+    for (std::string l; std::getline(job, l);) {
+      std::smatch m;
+      if (std::regex_match(l, m, row)) checks.push_back(std::stoi(m[2]));
+    }
+    ASSERT_EQ(checks.size(), static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) ASSERT_EQ(checks[i - 1], 500 + i);
+    // Net pay 80 + i and 1 of reimbursement each.
+    EXPECT_NE(h.job().find(" Totals......                950,950.00      0"), std::string::npos);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "reports/check_register.h"
 #include "reports/employee_list.h"
 #include "reports/period_detail_page.h"
+#include "shared/tax_figures.h"
 
 namespace bt::pay {
 namespace {
@@ -15,15 +16,16 @@ namespace {
 using namespace bt::btrp;
 using P = PayrollRecord;
 
+// The library's rounding, by the quick reading the tax figures use.
 double cents(double amount) {
-  return btrt::round_cents(amount);
+  return tax::round_cents(amount);
 }
 
-DateListing listing_of(Context& ctx, const ReportRequest& request) {
+std::string date_of(Context& ctx, const ReportRequest& request) {
   const std::string date = request.date.empty() ? ctx.block.payroll_date : request.date;
   if (!btrt::valid_date(date))
     throw ChoreRefused("the listing needs a payroll date MM-DD-YYYY (--date)");
-  return *paychecks_on(ctx.block, date);
+  return date;
 }
 
 void amounts_text(JsonText& j, const DetailAmounts& a) {
@@ -47,41 +49,48 @@ void amounts_text(JsonText& j, const DetailAmounts& a) {
 // The paychecks by name, written a paycheck at a time.
 void figures_text(Context& ctx, const ReportRequest& request,
                   const std::function<void(std::string_view)>& write) {
-  const DateListing l = listing_of(ctx, request);
+  DateListing l(ctx.block, date_of(ctx, request));
   JsonText j(write);
   j.begin_object();
   j.member("report", request.kind);
   j.member("company", shown_text(ctx.block.company_name));
   j.member("report_date", ctx.block.today_date);
-  j.member("payroll_date", l.date);
+  j.member("payroll_date", l.date());
   j.key("paychecks").begin_array();
   const bool by_list_name = request.kind == "employees";
-  for (const DatedPaycheck& p : l.paychecks) {
+  DetailAmounts totals;
+  while (const DatedPaycheck* next = l.next()) {
+    const DatedPaycheck& p = *next;
+    const DetailAmounts a = detail_amounts(p.record);
+    totals += a;
     j.begin_object();
     j.member("employee", p.record.get(P::employee_record_number));
     j.member("name", by_list_name ? p.list_name : p.name);
     j.member("social_security_number", btrt::trim_right(p.social_security_number));
     j.member("state", btrt::trim_right(p.state));
     j.member("check_number", static_cast<std::int64_t>(p.record.get(P::check_number)));
-    amounts_text(j, detail_amounts(p.record));
+    amounts_text(j, a);
     j.end_object();
   }
   j.end_array();
   j.key("totals").begin_object();
-  amounts_text(j, detail_totals(l));
+  amounts_text(j, totals);
   j.end_object();
   j.end_object();
   j.finish();
 }
 
 void detail_pages(Context& ctx, const ReportRequest& request) {
-  show_period_detail(ctx, listing_of(ctx, request), "1");
+  DateListing l(ctx.block, date_of(ctx, request));
+  show_period_detail(ctx, l, "1");
 }
 void list_pages(Context& ctx, const ReportRequest& request) {
-  print_employee_list(ctx, listing_of(ctx, request));
+  DateListing l(ctx.block, date_of(ctx, request));
+  print_employee_list(ctx, l);
 }
 void register_pages(Context& ctx, const ReportRequest& request) {
-  show_check_register(ctx, listing_of(ctx, request), "1");
+  DateListing l(ctx.block, date_of(ctx, request));
+  show_check_register(ctx, l, "1");
 }
 
 constexpr std::string_view date_meaning = "the payroll date (default: the company's payroll date)";
