@@ -48,9 +48,9 @@ Form940 form940_of(const std::vector<Form940Employee>& employees, const Employee
 
   double line1 = 0, line2 = 0, excess = 0;
   std::array<double, 4> quarter_wages{};
-  const std::size_t n = std::min(employees.size(), totals.employees.size());
+  const std::size_t n = std::min(employees.size(), static_cast<std::size_t>(totals.count()));
   for (std::size_t i = 0; i < n; ++i) {
-    const EmployeeSums& s = totals.employees[i];
+    const EmployeeSums s = totals.of(static_cast<std::int64_t>(i) + 1);
     const double payments = s.futa_payments();
     line1 += payments;
     if (futa_exempt(employees[i].code)) {
@@ -119,7 +119,7 @@ std::optional<Form940> compute_form940(const Form940Files& files, double experie
 
   // Paychecks of no employee (above the file's count) are left out here.
   TotalsScope scope{Period::year(), stop};
-  scope.futa_only = true;
+  scope.sums = SumsKept::futa;
   const EmployeeTotals totals =
       employee_totals(files.payroll, static_cast<std::int64_t>(employees.size()), scope);
   if (!totals.complete) return std::nullopt;

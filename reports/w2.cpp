@@ -180,31 +180,43 @@ bool run_forms(Context& ctx, const W2Company& company, const std::vector<btrt::P
 
 }  // namespace
 
-W2Company w2_company(const SharedBlock& b, const std::function<bool()>& stop) {
-  W2Company c;
-  std::vector<bool> exempt;
-  std::vector<W2Employee> who;
-  if (btrt::file_exists(b.employee_file_name)) {
-    EmployeeFile ef = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
-    ef.scan(1, ef.count(), [&](std::int64_t, const EmployeeRecord& r) {
-      exempt.push_back(r.get(EmployeeRecord::fica_exemption) == "1");
-      who.push_back(w2_employee(r));
-      return true;
-    });
+std::int64_t w2_employee_count(const SharedBlock& b) {
+  if (!btrt::file_exists(b.employee_file_name)) return 0;
+  return EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only).count();
+}
+
+bool each_w2_entry(const SharedBlock& b, const std::function<bool()>& stop,
+                   const std::function<void(const W2Entry&)>& each) {
+  if (!btrt::file_exists(b.employee_file_name)) {
+    // No employees: the totals still read the payroll file, so that Esc and
+    // a damaged file are met as with employees.
+    TotalsScope scope;
+    scope.stop = stop;
+    scope.sums = SumsKept::forms;
+    return employee_totals(b.payroll_file_name, 0, scope).complete;
   }
+  EmployeeFile ef = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
+  const std::int64_t count = ef.count();
   TotalsScope scope;
   scope.stop = stop;
-  const EmployeeTotals t =
-      employee_totals(b.payroll_file_name, static_cast<std::int64_t>(exempt.size()), scope);
-  c.complete = t.complete;
-  for (std::size_t i = 0; i < exempt.size(); ++i) {
-    W2Entry e;
-    e.employee = static_cast<int>(i + 1);
-    e.sums = t.employees[i];
-    e.boxes = w2_boxes(t.employees[i], exempt[i], b);
-    e.who = who[i];
-    c.entries.push_back(std::move(e));
-  }
+  scope.sums = SumsKept::forms;
+  const EmployeeTotals t = employee_totals(b.payroll_file_name, count, scope);
+  if (!t.complete) return false;
+  W2Entry e;
+  ef.scan(1, count, [&](std::int64_t n, const EmployeeRecord& r) {
+    e.employee = static_cast<int>(n);
+    e.sums = t.of(n);
+    e.boxes = w2_boxes(e.sums, r.view(EmployeeRecord::fica_exemption) == "1", b);
+    e.who = w2_employee(r);
+    each(e);
+    return true;
+  });
+  return true;
+}
+
+W2Company w2_company(const SharedBlock& b, const std::function<bool()>& stop) {
+  W2Company c;
+  c.complete = each_w2_entry(b, stop, [&c](const W2Entry& e) { c.entries.push_back(e); });
   return c;
 }
 

@@ -4,6 +4,8 @@
 // employees on the screen or the printer.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,19 @@ struct W2Company {
   bool complete = true;          // false: Esc stopped the totals
 };
 
-// Reads the employee file and totals the payroll file of the block's
-// company; stop is asked between pieces of the payroll file.
+// Totals the payroll file of the block's company, then reads the employee
+// file and hands each employee's entry, in record order, to each as it is
+// made: a run over every employee holds one entry at a time. stop is asked
+// between pieces of the payroll file; answers false, having handed over
+// nothing, when it ended the totals.
+bool each_w2_entry(const SharedBlock& b, const std::function<bool()>& stop,
+                   const std::function<void(const W2Entry&)>& each);
+
+// Every entry at once, for the screen's runs over the pick list.
 W2Company w2_company(const SharedBlock& b, const std::function<bool()>& stop = {});
+
+// The records in the employee file of the block's company.
+std::int64_t w2_employee_count(const SharedBlock& b);
 
 // The W-2 function from the tax reports menu; returns to that menu.
 void run_w2(Context& ctx);

@@ -1,6 +1,7 @@
 #include "reports/w2_form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "btrt/util.h"
 #include "shared/format_pattern.h"
@@ -368,43 +369,58 @@ void W2Writer::finish() {
   on_page_ = 0;
 }
 
+W2Run::W2Run(W2Writer* writer, const W2RunHooks& hooks, std::function<void(const W2Form&)> made)
+    : writer_(writer), hooks_(hooks), made_(std::move(made)) {}
+
+bool W2Run::put(W2Form form) {
+  if (hooks_.before_any_form) hooks_.before_any_form(writer_ ? writer_->forms_written() : written_);
+  form.control_number = ++counter_;
+  if (made_) made_(form);
+  ++written_;
+  if (writer_ && !writer_->write(form, hooks_.after_line)) return false;
+  return !hooks_.after_form || hooks_.after_form(form);
+}
+
+bool W2Run::subtotal() {
+  W2Form s;
+  s.boxes = sums_;
+  s.subtotal = true;
+  return put(s);
+}
+
+bool W2Run::add(const W2Entry& e) {
+  if (terminated_) return false;
+  if (e.employee <= 0 || !e.boxes.any()) return true;
+  if (in_group_ == w2_group_size) {
+    if (!subtotal()) return terminated_ = true, false;
+    in_group_ = 0;
+    sums_ = {};
+  }
+  W2Form form;
+  form.boxes = e.boxes;
+  form.employee = e.who;
+  if (hooks_.before_form && !hooks_.before_form(form.employee, form.boxes))
+    return terminated_ = true, false;
+  ++in_group_;
+  sums_ += form.boxes;
+  if (!put(std::move(form))) return terminated_ = true, false;
+  return true;
+}
+
+bool W2Run::finish() {
+  if (terminated_) return false;
+  if (counter_ > w2_group_size && !subtotal()) return terminated_ = true, false;
+  if (counter_ > 0 && writer_) writer_->finish();
+  return true;
+}
+
 W2RunResult run_w2_forms(W2Writer& writer, const std::vector<W2Entry>& entries,
                          const W2RunHooks& hooks) {
   W2RunResult result;
-  int counter = 0;
-  int in_group = 0;
-  W2Boxes sums;
-  const auto put = [&](W2Form form) {
-    if (hooks.before_any_form) hooks.before_any_form(writer.forms_written());
-    form.control_number = ++counter;
-    result.forms.push_back(form);
-    if (!writer.write(form, hooks.after_line)) return false;
-    return !hooks.after_form || hooks.after_form(form);
-  };
-  const auto subtotal = [&] {
-    W2Form s;
-    s.boxes = sums;
-    s.subtotal = true;
-    return put(s);
-  };
-  for (const W2Entry& e : entries) {
-    if (e.employee <= 0 || !e.boxes.any()) continue;
-    if (in_group == w2_group_size) {
-      if (!subtotal()) return result.terminated = true, result;
-      in_group = 0;
-      sums = {};
-    }
-    W2Form form;
-    form.boxes = e.boxes;
-    form.employee = e.who;
-    if (hooks.before_form && !hooks.before_form(form.employee, form.boxes))
-      return result.terminated = true, result;
-    ++in_group;
-    sums += form.boxes;
-    if (!put(form)) return result.terminated = true, result;
-  }
-  if (counter > w2_group_size && !subtotal()) return result.terminated = true, result;
-  if (!result.forms.empty()) writer.finish();
+  W2Run run(&writer, hooks, [&result](const W2Form& f) { result.forms.push_back(f); });
+  for (const W2Entry& e : entries)
+    if (!run.add(e)) return result.terminated = true, result;
+  result.terminated = !run.finish();
   return result;
 }
 

@@ -138,4 +138,33 @@ struct W2RunResult {
 W2RunResult run_w2_forms(W2Writer& writer, const std::vector<W2Entry>& entries,
                          const W2RunHooks& hooks = {});
 
+// The same run handed its entries one at a time, so that a run over every
+// employee needs neither the entries nor the forms held: each form goes to
+// the writer (none: the forms are only counted and numbered) and then to
+// made(form) as it is made, subtotals included.
+class W2Run {
+ public:
+  W2Run(W2Writer* writer, const W2RunHooks& hooks, std::function<void(const W2Form&)> made = {});
+  // The entry's form (and the subtotal form before it); false when the run
+  // was terminated, after which nothing more is written.
+  bool add(const W2Entry& e);
+  // The last group's subtotal form and the end of the paper; false when
+  // the run was terminated.
+  bool finish();
+  int forms() const { return counter_; }
+
+ private:
+  bool put(W2Form form);
+  bool subtotal();
+
+  W2Writer* writer_;
+  const W2RunHooks& hooks_;
+  std::function<void(const W2Form&)> made_;
+  int counter_ = 0;
+  int in_group_ = 0;
+  int written_ = 0;
+  W2Boxes sums_;
+  bool terminated_ = false;
+};
+
 }  // namespace bt::btrp

@@ -1,5 +1,6 @@
 #include "reports/w3.h"
 
+#include "btrt/file.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
 #include "shared/format_pattern.h"
@@ -9,15 +10,43 @@
 
 namespace bt::btrp {
 
+void W3Totals::add(const EmployeeSums& s, const SocialSecurityPay& ss) {
+  advance_eic += s.advance_eic;
+  federal_tax += s.federal_tax;
+  fica += s.fica_withheld();
+  wages += s.component_wages();
+  ss_wages += ss.wages;
+  ss_tips += ss.tips;
+}
+
 W3Totals w3_totals(const W2Company& company) {
   W3Totals t;
-  for (const W2Entry& e : company.entries) {
-    t.advance_eic += e.sums.advance_eic;
-    t.federal_tax += e.sums.federal_tax;
-    t.fica += e.sums.fica_withheld();
-    t.wages += e.sums.component_wages();
-    t.ss_wages += e.boxes.ss_wages;
-    t.ss_tips += e.boxes.ss_tips;
+  for (const W2Entry& e : company.entries) t.add(e.sums, {e.boxes.ss_wages, e.boxes.ss_tips});
+  return t;
+}
+
+std::optional<W3Totals> company_w3_totals(const SharedBlock& b, const std::function<bool()>& stop) {
+  // As the W-2 entries are made: the employee file first, then the pass
+  // over as many employees as it holds.
+  std::vector<bool> exempt;
+  if (btrt::file_exists(b.employee_file_name)) {
+    EmployeeFile ef = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
+    exempt.reserve(static_cast<std::size_t>(ef.count()));
+    ef.scan(1, ef.count(), [&](std::int64_t, const EmployeeRecord& r) {
+      exempt.push_back(r.view(EmployeeRecord::fica_exemption) == "1");
+      return true;
+    });
+  }
+  TotalsScope scope;
+  scope.stop = stop;
+  scope.sums = SumsKept::transmittal;
+  const EmployeeTotals totals =
+      employee_totals(b.payroll_file_name, static_cast<std::int64_t>(exempt.size()), scope);
+  if (!totals.complete) return std::nullopt;
+  W3Totals t;
+  for (std::size_t i = 0; i < exempt.size(); ++i) {
+    const EmployeeSums s = totals.of(static_cast<std::int64_t>(i) + 1);
+    t.add(s, social_security_pay(s, exempt[i], b.ss_wage_base));
   }
   return t;
 }
@@ -65,12 +94,12 @@ void run_w3(Context& ctx) {
   btrt::text_at(ui, "Computing Totals....", 12, 30, c);
   btrt::text_at(ui, "Press <Esc> to Terminate.", 25, 28, c);
   ui.term.present();
-  const W2Company company = w2_company(ctx.block, [&ui] {
+  const std::optional<W3Totals> totals = company_w3_totals(ctx.block, [&ui] {
     const auto k = ui.term.poll_key();
     return k && *k == 27;
   });
-  if (!company.complete) return;
-  const W3Totals t = w3_totals(company);
+  if (!totals) return;
+  const W3Totals& t = *totals;
   ReportChannel& channel = report_channel_of(ctx);
   for (;;) {
     channel.to_screen();

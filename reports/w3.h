@@ -3,6 +3,8 @@
 // sums of theirs; shown on the screen and printed on request.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,21 @@ struct W3Totals {
   double fica = 0;         // 11
   double ss_wages = 0;     // 13
   double ss_tips = 0;      // 14
+
+  // One employee's part: the year's sums and the social security wages
+  // and tips of the W-2 (its boxes 12 and 13, under the base).
+  void add(const EmployeeSums& s, const SocialSecurityPay& ss);
 };
 
-// Over the employees of the company's totals. The social security wages
-// and tips are each employee's W-2 boxes 12 and 13, under the base.
+// Over the employees of the company's totals.
 W3Totals w3_totals(const W2Company& company);
+
+// The same from the block's company with no W-2 entries made: a pass that
+// keeps only the sums the W-3 adds up, and the employee file's FICA
+// exemptions. Nothing when stop (asked between pieces of the payroll file)
+// ended the pass.
+std::optional<W3Totals> company_w3_totals(const SharedBlock& b,
+                                          const std::function<bool()>& stop = {});
 
 // The form's lines; printed, it has the company name and the payroll date
 // above it.

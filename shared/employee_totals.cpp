@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 #include "shared/tax_figures.h"
 
@@ -110,176 +111,288 @@ SocialSecurityPay social_security_pay(const EmployeeSums& s, bool fica_exempt, d
 
 namespace {
 
-// The pass adds up a paycheck's singles as two runs of the record, 32 from
-// the regular hours to the weeks worked and 4 from the gross pay to the
-// piece pay (those no sum shows as well), into one row of doubles per employee: a
-// few wide loads and adds a paycheck instead of thirty separate ones. Each
-// sum is still its paychecks' singles (NaN and infinity as 0) added in file
-// order as doubles, as EmployeeSums::add adds them.
-constexpr std::size_t first_run = PayrollRecord::regular_hours.offset;
-constexpr std::size_t second_run = PayrollRecord::gross_pay.offset;
+using P = PayrollRecord;
 
-struct SumsRow {
-  std::array<double, 32> first{};
-  std::array<double, 4> second{};
-  double net_pay = 0;
-  double meals_furnished = 0;
-  std::array<double, 4> futa_quarter_wages{};
-  int paychecks = 0;
+// The sum a single of the record adds to; nullptr for a single no sum
+// shows (the rates, the pieces, the copy of the tips, the weeks worked).
+double* sum_of(EmployeeSums& s, std::size_t offset) {
+  switch (offset) {
+    case P::regular_hours.offset:
+      return &s.regular_hours;
+    case P::overtime_hours.offset:
+      return &s.overtime_hours;
+    case P::salary.offset:
+      return &s.salary;
+    case P::tips.offset:
+      return &s.tips;
+    case P::other_earnings1.offset:
+      return &s.other_earnings1;
+    case P::other_earnings2.offset:
+      return &s.other_earnings2;
+    case P::non_taxable_pay.offset:
+      return &s.non_taxable_pay;
+    case P::medicare_withheld.offset:
+      return &s.medicare_withheld;
+    case P::federal_tax.offset:
+      return &s.federal_tax;
+    case P::state_tax.offset:
+      return &s.state_tax;
+    case P::social_security_withheld.offset:
+      return &s.social_security_withheld;
+    case P::employee_sdi.offset:
+      return &s.employee_sdi;
+    case P::local_tax.offset:
+      return &s.local_tax;
+    case P::employee_ui.offset:
+      return &s.employee_ui;
+    case P::advance_eic.offset:
+      return &s.advance_eic;
+    case P::deduction1.offset:
+      return &s.deductions[0];
+    case P::deduction2.offset:
+      return &s.deductions[1];
+    case P::deduction3.offset:
+      return &s.deductions[2];
+    case P::deduction4.offset:
+      return &s.deductions[3];
+    case P::deduction5.offset:
+      return &s.deductions[4];
+    case P::deduction6.offset:
+      return &s.deductions[5];
+    case P::advance_wages.offset:
+      return &s.advance_wages;
+    case P::advance_tips.offset:
+      return &s.advance_tips;
+    case P::cafeteria_plan.offset:
+      return &s.cafeteria_plan;
+    case P::k401_plan.offset:
+      return &s.k401_plan;
+    case P::fringe_benefits.offset:
+      return &s.fringe_benefits;
+    case P::meals_furnished.offset:
+      return &s.meals_furnished;
+    case P::gross_pay.offset:
+      return &s.gross_pay;
+    case P::regular_pay.offset:
+      return &s.regular_pay;
+    case P::overtime_pay.offset:
+      return &s.overtime_pay;
+    case P::piece_pay.offset:
+      return &s.piece_pay;
+    case P::net_pay.offset:
+      return &s.net_pay;
+    default:
+      return nullptr;
+  }
+}
 
-  static constexpr std::size_t in_first(SingleField f) { return (f.offset - first_run) / 4; }
-  static constexpr std::size_t in_second(SingleField f) { return (f.offset - second_run) / 4; }
-  double of(SingleField f) const {
-    return f.offset >= second_run ? second[in_second(f)] : first[in_first(f)];
+// A row of kept sums: runs of four singles side by side in the record
+// (added four at a time; a run may carry a single no sum shows), then
+// singles one by one, then the four quarters' FUTA wages, then the count of
+// paychecks, all doubles.
+struct Shape {
+  std::array<std::uint8_t, 9> quads{};
+  std::size_t quad_count = 0;
+  std::array<std::uint8_t, 8> singles{};
+  std::size_t single_count = 0;
+  bool futa = false;
+  bool count = false;
+
+  constexpr std::size_t singles_at() const { return 4 * quad_count; }
+  constexpr std::size_t futa_at() const { return singles_at() + single_count; }
+  constexpr std::size_t count_at() const { return futa_at() + (futa ? 4 : 0); }
+  constexpr std::size_t width() const { return count_at() + (count ? 1 : 0); }
+  // The slot of a record's single; width() when the row has none.
+  constexpr std::size_t slot_of(SingleField f) const {
+    for (std::size_t q = 0; q < quad_count; ++q)
+      if (f.offset >= quads[q] && f.offset < quads[q] + 16u && (f.offset - quads[q]) % 4 == 0)
+        return 4 * q + (f.offset - quads[q]) / 4;
+    for (std::size_t i = 0; i < single_count; ++i)
+      if (f.offset == singles[i]) return singles_at() + i;
+    return width();
   }
 };
-static_assert(PayrollRecord::weeks_worked.offset == first_run + 31 * 4);
-static_assert(PayrollRecord::piece_pay.offset == second_run + 3 * 4);
+
+constexpr std::uint8_t at(SingleField f) {
+  return static_cast<std::uint8_t>(f.offset);
+}
+
+// Every sum: the record from the regular hours to the weeks worked as eight
+// runs, the gross pay to the piece pay as one.
+constexpr Shape all_shape{{26, 42, 58, 74, 90, 106, 122, 138, at(P::gross_pay)},
+                          9,
+                          {at(P::meals_furnished), at(P::net_pay)},
+                          2,
+                          true,
+                          true};
+constexpr Shape futa_shape{
+    {}, 0, {at(P::gross_pay), at(P::fringe_benefits), at(P::cafeteria_plan)}, 3, true, true};
+constexpr Shape forms_shape{{at(P::salary), at(P::gross_pay), at(P::medicare_withheld),
+                             at(P::social_security_withheld), at(P::cafeteria_plan)},
+                            5,
+                            {at(P::advance_eic), at(P::meals_furnished)},
+                            2};
+constexpr Shape transmittal_shape{{at(P::salary), at(P::gross_pay), at(P::cafeteria_plan)},
+                                  3,
+                                  {at(P::advance_eic), at(P::federal_tax),
+                                   at(P::social_security_withheld), at(P::medicare_withheld)},
+                                  4};
+constexpr Shape pay_shape{{at(P::salary), at(P::gross_pay)}, 2};
+constexpr Shape hours_shape{{}, 0, {at(P::regular_hours), at(P::overtime_hours)}, 2};
+constexpr Shape deductions_shape{{at(P::deduction1), at(P::deduction5)}, 2};
+constexpr Shape taxes_shape{
+    {},
+    0,
+    {at(P::federal_tax), at(P::social_security_withheld), at(P::medicare_withheld),
+     at(P::state_tax), at(P::local_tax), at(P::employee_sdi), at(P::employee_ui)},
+    7};
+constexpr Shape other_shape{
+    {at(P::advance_wages)},
+    1,
+    {at(P::fringe_benefits), at(P::meals_furnished), at(P::net_pay), at(P::non_taxable_pay)},
+    4};
+
+static_assert(all_shape.width() == 43);
+static_assert(forms_shape.slot_of(P::federal_tax) < forms_shape.width());
+static_assert(forms_shape.slot_of(P::employee_ui) < forms_shape.width());
+static_assert(forms_shape.slot_of(P::other_earnings2) < forms_shape.width());
+static_assert(transmittal_shape.width() == 16);
+static_assert(pay_shape.slot_of(P::piece_pay) < pay_shape.width());
+static_assert(deductions_shape.slot_of(P::advance_tips) < deductions_shape.width());
+static_assert(other_shape.slot_of(P::k401_plan) < other_shape.width());
 
 // Four singles at a time: the all-ones exponent of a NaN or infinity clears
-// its lane to 0, then the four are widened to doubles and added.
+// its lane to 0, then the four are widened to doubles and added. Each sum
+// is still its paychecks' singles (NaN and infinity as 0) added in file
+// order as doubles, as EmployeeSums::add adds them.
 using Singles4 = std::uint32_t __attribute__((vector_size(16)));
 using Floats4 = float __attribute__((vector_size(16)));
 using Doubles4 = double __attribute__((vector_size(32)));
 
-template <std::size_t N>
-inline void add_run(const std::uint8_t* bytes, std::array<double, N>& sums) {
-  static_assert(N % 4 == 0);
+inline void add_four(const std::uint8_t* bytes, double* sums) {
+  Singles4 x;
+  std::memcpy(&x, bytes, sizeof x);
+  if constexpr (std::endian::native == std::endian::big)
+    for (int k = 0; k < 4; ++k) x[k] = __builtin_bswap32(x[k]);
+  x &= std::bit_cast<Singles4>((x & 0x7f800000u) != 0x7f800000u);
+  Doubles4 d;
+  std::memcpy(&d, sums, sizeof d);
+  d += __builtin_convertvector(std::bit_cast<Floats4>(x), Doubles4);
+  std::memcpy(sums, &d, sizeof d);
+}
+
+inline double single_of(const PayrollRecord& r, std::size_t offset) {
+  return static_cast<double>(tax::single(r, SingleField{offset}));
+}
+
+template <const Shape& S>
+inline void add_row(double* row, const PayrollRecord& r) {
+  if constexpr (S.futa) {
+    if (const int q = tax::quarter_of_month(Period::month_of(r)); q > 0) {
+      // As EmployeeSums::futa_payments() and add_futa_quarter() have it.
+      constexpr std::size_t gross = S.slot_of(P::gross_pay), fringe = S.slot_of(P::fringe_benefits),
+                            cafeteria = S.slot_of(P::cafeteria_plan);
+      static_assert(gross < S.width() && fringe < S.width() && cafeteria < S.width());
+      const double before = row[gross] + row[fringe] - row[cafeteria];
+      const double after = before + single_of(r, P::gross_pay.offset) +
+                           single_of(r, P::fringe_benefits.offset) -
+                           single_of(r, P::cafeteria_plan.offset);
+      row[S.futa_at() + static_cast<std::size_t>(q - 1)] +=
+          tax::wage_under_base(before, after, tax::futa_wage_base);
+    }
+  }
+#pragma GCC unroll 9
+  for (std::size_t q = 0; q < S.quad_count; ++q) add_four(r.bytes.data() + S.quads[q], row + 4 * q);
 #pragma GCC unroll 8
-  for (std::size_t i = 0; i < N; i += 4) {
-    Singles4 x;
-    std::memcpy(&x, bytes + 4 * i, sizeof x);
-    if constexpr (std::endian::native == std::endian::big)
-      for (int k = 0; k < 4; ++k) x[k] = __builtin_bswap32(x[k]);
-    x &= std::bit_cast<Singles4>((x & 0x7f800000u) != 0x7f800000u);
-    Doubles4 d;
-    std::memcpy(&d, sums.data() + i, sizeof d);
-    d += __builtin_convertvector(std::bit_cast<Floats4>(x), Doubles4);
-    std::memcpy(sums.data() + i, &d, sizeof d);
-  }
+  for (std::size_t i = 0; i < S.single_count; ++i)
+    row[S.singles_at() + i] += single_of(r, S.singles[i]);
+  if constexpr (S.count) row[S.count_at()] += 1;
 }
 
-inline void add_single(const PayrollRecord& r, SingleField f, double& sum) {
-  sum += static_cast<double>(tax::single(r, f));
-}
-
-inline void add_row(SumsRow& s, const PayrollRecord& r) {
-  using P = PayrollRecord;
-  if (const int q = tax::quarter_of_month(Period::month_of(r)); q > 0) {
-    // As EmployeeSums::futa_payments() and add_futa_quarter() have it.
-    const double before = s.of(P::gross_pay) + s.of(P::fringe_benefits) - s.of(P::cafeteria_plan);
-    const double after = before + static_cast<double>(tax::single(r, P::gross_pay)) +
-                         static_cast<double>(tax::single(r, P::fringe_benefits)) -
-                         static_cast<double>(tax::single(r, P::cafeteria_plan));
-    s.futa_quarter_wages[static_cast<std::size_t>(q - 1)] +=
-        tax::wage_under_base(before, after, tax::futa_wage_base);
-  }
-  add_run(r.bytes.data() + first_run, s.first);
-  add_run(r.bytes.data() + second_run, s.second);
-  add_single(r, P::net_pay, s.net_pay);
-  add_single(r, P::meals_furnished, s.meals_furnished);
-  ++s.paychecks;
-}
-
-// What the FUTA return counts of an employee, in one cache line.
-struct alignas(64) FutaRow {
-  double gross_pay = 0, fringe_benefits = 0, cafeteria_plan = 0;
-  std::array<double, 4> futa_quarter_wages{};
-  int paychecks = 0;
-};
-
-inline void add_futa_row(FutaRow& s, const PayrollRecord& r) {
-  using P = PayrollRecord;
-  const double gross = static_cast<double>(tax::single(r, P::gross_pay));
-  const double fringe = static_cast<double>(tax::single(r, P::fringe_benefits));
-  const double cafeteria = static_cast<double>(tax::single(r, P::cafeteria_plan));
-  if (const int q = tax::quarter_of_month(Period::month_of(r)); q > 0) {
-    // As EmployeeSums::futa_payments() and add_futa_quarter() have it.
-    const double before = s.gross_pay + s.fringe_benefits - s.cafeteria_plan;
-    const double after = before + gross + fringe - cafeteria;
-    s.futa_quarter_wages[static_cast<std::size_t>(q - 1)] +=
-        tax::wage_under_base(before, after, tax::futa_wage_base);
-  }
-  s.gross_pay += gross;
-  s.fringe_benefits += fringe;
-  s.cafeteria_plan += cafeteria;
-  ++s.paychecks;
-}
-
-EmployeeSums sums_of(const FutaRow& row) {
+template <const Shape& S>
+EmployeeSums sums_of(const double* row) {
   EmployeeSums s;
-  s.gross_pay = row.gross_pay;
-  s.fringe_benefits = row.fringe_benefits;
-  s.cafeteria_plan = row.cafeteria_plan;
-  s.futa_quarter_wages = row.futa_quarter_wages;
-  s.paychecks = row.paychecks;
-  return s;
-}
-
-EmployeeSums sums_of(const SumsRow& row) {
-  using P = PayrollRecord;
-  EmployeeSums s;
-  const auto v = [&row](SingleField f) { return row.of(f); };
-  s.gross_pay = v(P::gross_pay);
-  s.regular_pay = v(P::regular_pay);
-  s.salary = v(P::salary);
-  s.overtime_pay = v(P::overtime_pay);
-  s.piece_pay = v(P::piece_pay);
-  s.tips = v(P::tips);
-  s.other_earnings1 = v(P::other_earnings1);
-  s.other_earnings2 = v(P::other_earnings2);
-  s.k401_plan = v(P::k401_plan);
-  s.fringe_benefits = v(P::fringe_benefits);
-  s.cafeteria_plan = v(P::cafeteria_plan);
-  s.advance_eic = v(P::advance_eic);
-  s.federal_tax = v(P::federal_tax);
-  s.social_security_withheld = v(P::social_security_withheld);
-  s.medicare_withheld = v(P::medicare_withheld);
-  s.state_tax = v(P::state_tax);
-  s.local_tax = v(P::local_tax);
-  s.employee_sdi = v(P::employee_sdi);
-  s.employee_ui = v(P::employee_ui);
-  s.meals_furnished = row.meals_furnished;
-  s.regular_hours = v(P::regular_hours);
-  s.overtime_hours = v(P::overtime_hours);
-  const SingleField deduction_fields[] = {P::deduction1, P::deduction2, P::deduction3,
-                                          P::deduction4, P::deduction5, P::deduction6};
-  for (std::size_t i = 0; i < 6; ++i) s.deductions[i] = v(deduction_fields[i]);
-  s.advance_wages = v(P::advance_wages);
-  s.advance_tips = v(P::advance_tips);
-  s.non_taxable_pay = v(P::non_taxable_pay);
-  s.net_pay = row.net_pay;
-  s.paychecks = row.paychecks;
-  s.futa_quarter_wages = row.futa_quarter_wages;
+  for (std::size_t q = 0; q < S.quad_count; ++q)
+    for (std::size_t k = 0; k < 4; ++k)
+      if (double* sum = sum_of(s, S.quads[q] + 4 * k)) *sum = row[4 * q + k];
+  for (std::size_t i = 0; i < S.single_count; ++i)
+    if (double* sum = sum_of(s, S.singles[i])) *sum = row[S.singles_at() + i];
+  if constexpr (S.futa)
+    for (std::size_t q = 0; q < 4; ++q) s.futa_quarter_wages[q] = row[S.futa_at() + q];
+  if constexpr (S.count) s.paychecks = static_cast<int>(row[S.count_at()]);
   return s;
 }
 
 }  // namespace
 
+struct EmployeeTotals::Layout {
+  std::size_t width;
+  EmployeeSums (*sums)(const double* row);
+};
+
+namespace {
+
+template <const Shape& S>
+constexpr EmployeeTotals::Layout layout_of{S.width(), sums_of<S>};
+
+template <const Shape& S>
+bool pass(const std::string& payroll_path, const PassScope& scope, double* rows) {
+  // Month values past 12 are no month of the year, whatever the period.
+  return period_pass(payroll_path, scope, [rows](std::int64_t, const PayrollRecord& r) {
+    if (Period::month_of(r) >= 13) return;
+    const auto e = static_cast<std::size_t>(r.get(PayrollRecord::employee_record_number) - 1);
+    add_row<S>(rows + e * S.width(), r);
+  });
+}
+
+}  // namespace
+
+EmployeeSums EmployeeTotals::of(std::int64_t employee) const {
+  if (employee < 1 || employee > count_)
+    throw std::out_of_range("no employee " + std::to_string(employee) + " in the totals");
+  return layout_->sums(rows_.data() + static_cast<std::size_t>(employee - 1) * layout_->width);
+}
+
 EmployeeTotals employee_totals(const std::string& payroll_path, std::int64_t employee_count,
                                const TotalsScope& scope) {
   EmployeeTotals t;
-  const auto n = static_cast<std::size_t>(std::max<std::int64_t>(employee_count, 0));
-  PassScope pass(scope.period, employee_count);
-  pass.stop = scope.stop;
-  const auto index = [](const PayrollRecord& r) {
-    return static_cast<std::size_t>(r.get(PayrollRecord::employee_record_number) - 1);
+  t.count_ = std::max<std::int64_t>(employee_count, 0);
+  PassScope pass_scope(scope.period, employee_count);
+  pass_scope.stop = scope.stop;
+  const auto run = [&]<const Shape & S>() {
+    t.layout_ = &layout_of<S>;
+    t.rows_.assign(static_cast<std::size_t>(t.count_) * S.width(), 0.0);
+    t.complete = pass<S>(payroll_path, pass_scope, t.rows_.data());
   };
-  t.employees.reserve(n);
-  // Month values past 12 are no month of the year, whatever the period.
-  if (scope.futa_only) {
-    std::vector<FutaRow> rows(n);
-    t.complete = period_pass(payroll_path, pass, [&](std::int64_t, const PayrollRecord& r) {
-      if (Period::month_of(r) < 13) add_futa_row(rows[index(r)], r);
-    });
-    for (const FutaRow& row : rows) t.employees.push_back(sums_of(row));
-    return t;
+  switch (scope.sums) {
+    case SumsKept::all:
+      run.template operator()<all_shape>();
+      break;
+    case SumsKept::futa:
+      run.template operator()<futa_shape>();
+      break;
+    case SumsKept::forms:
+      run.template operator()<forms_shape>();
+      break;
+    case SumsKept::transmittal:
+      run.template operator()<transmittal_shape>();
+      break;
+    case SumsKept::pay:
+      run.template operator()<pay_shape>();
+      break;
+    case SumsKept::hours:
+      run.template operator()<hours_shape>();
+      break;
+    case SumsKept::deductions:
+      run.template operator()<deductions_shape>();
+      break;
+    case SumsKept::taxes:
+      run.template operator()<taxes_shape>();
+      break;
+    case SumsKept::other:
+      run.template operator()<other_shape>();
+      break;
   }
-  std::vector<SumsRow> rows(n);
-  t.complete = period_pass(payroll_path, pass, [&](std::int64_t, const PayrollRecord& r) {
-    if (Period::month_of(r) < 13) add_row(rows[index(r)], r);
-  });
-  for (const SumsRow& row : rows) t.employees.push_back(sums_of(row));
   return t;
 }
 

@@ -93,13 +93,20 @@ SocialSecurityPay cap_at_base(double wages, double tips, double base);
 // An employee's capped social security pay; 0 for an employee exempt from FICA.
 SocialSecurityPay social_security_pay(const EmployeeSums& s, bool fica_exempt, double base);
 
-// The totals of employees 1..count, index e - 1 for employee e.
-struct EmployeeTotals {
-  std::vector<EmployeeSums> employees;
-  bool complete = true;  // false: the pass was stopped and the sums are partial
-
-  const EmployeeSums& of(int employee) const { return employees.at(employee - 1); }
-  std::int64_t count() const { return static_cast<std::int64_t>(employees.size()); }
+// Which sums a pass keeps: each report adds up only what it shows, so that
+// the row of an employee, touched by every paycheck, stays a cache line or
+// two. The sums a pass does not keep stay 0 in what of() answers, the count
+// of paychecks among them unless it is kept (all and futa).
+enum class SumsKept {
+  all,          // every sum
+  futa,         // what add_futa adds: the FUTA return's
+  forms,        // the W-2's boxes and the W-3's
+  transmittal,  // the W-3's boxes alone: federal tax, FICA, the wages, the advance credit
+  pay,          // the pay components and the gross pay
+  hours,        // regular and overtime hours
+  deductions,   // deductions 1-6 and the advances
+  taxes,        // the taxes withheld
+  other,        // net and non-taxable pay, the plans, the advances, fringe, meals
 };
 
 // Which paychecks count: the period (the year by default), and a stop asked
@@ -108,8 +115,26 @@ struct EmployeeTotals {
 struct TotalsScope {
   Period period = Period::year();
   std::function<bool()> stop;
-  // Only the sums add_futa adds up (the FUTA return's); the others stay 0.
-  bool futa_only = false;
+  SumsKept sums = SumsKept::all;
+};
+
+// The totals of employees 1..count: one row of doubles for each, in one
+// block, the row laid out as the kept sums want it.
+class EmployeeTotals {
+ public:
+  bool complete = true;  // false: the pass was stopped and the sums are partial
+
+  // The employee's sums (1..count()); std::out_of_range for any other.
+  EmployeeSums of(std::int64_t employee) const;
+  std::int64_t count() const { return count_; }
+
+  struct Layout;
+
+ private:
+  friend EmployeeTotals employee_totals(const std::string&, std::int64_t, const TotalsScope&);
+  std::int64_t count_ = 0;
+  const Layout* layout_ = nullptr;
+  std::vector<double> rows_;
 };
 
 // One pass over the payroll file: the paychecks of the period of employees

@@ -1,6 +1,8 @@
 // The summaries' figures.
 #include "summary/summaries.h"
 
+#include <array>
+
 #include "btrt/file.h"
 #include "btrt/util.h"
 #include "shared/employee_list.h"
@@ -82,48 +84,85 @@ bool listed_in(SummaryKind kind, const EmployeeSums& s) {
   }
 }
 
+namespace {
+
+// The sums a kind's pass keeps: the Consolidated summary shows every kind's.
+SumsKept sums_kept(SummaryKind kind) {
+  switch (kind) {
+    case SummaryKind::pay:
+      return SumsKept::pay;
+    case SummaryKind::hours:
+      return SumsKept::hours;
+    case SummaryKind::deduction:
+      return SumsKept::deductions;
+    case SummaryKind::tax:
+      return SumsKept::taxes;
+    case SummaryKind::miscellaneous:
+      return SumsKept::other;
+    case SummaryKind::consolidated:
+      break;
+  }
+  return SumsKept::all;
+}
+
+}  // namespace
+
 Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPeriod& period,
                         const std::function<bool()>& stop) {
   using E = EmployeeRecord;
   Summary sum;
   sum.kind = kind;
   sum.period = period;
+  const bool consolidated = kind == SummaryKind::consolidated;
   std::vector<btrt::PickEntry> list;
+  std::int64_t count = 0;
+  // Only the consolidated entries show more of the employee than the name.
   std::vector<E> employees;
   if (btrt::file_exists(b.employee_file_name)) {
     auto file = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
     list = build_employee_list(file);
-    employees = read_all_records<E>(b.employee_file_name);
+    count = file.count();
+    if (consolidated) {
+      employees = read_all_records<E>(b.employee_file_name);
+      count = static_cast<std::int64_t>(employees.size());
+    }
   }
   TotalsScope scope;
   scope.period = period.period;
   scope.stop = stop;
-  const EmployeeTotals t =
-      employee_totals(b.payroll_file_name, static_cast<std::int64_t>(employees.size()), scope);
+  scope.sums = sums_kept(kind);
+  const EmployeeTotals t = employee_totals(b.payroll_file_name, count, scope);
   sum.complete = t.complete;
 
   // Every kind's totals over the employees that kind lists: the
-  // consolidated totals are gathered from them.
+  // consolidated totals are gathered from them; another kind needs its own.
   const SummaryKind kinds[] = {SummaryKind::pay, SummaryKind::tax, SummaryKind::deduction,
                                SummaryKind::miscellaneous, SummaryKind::hours};
   std::vector<std::vector<double>> kind_totals(5);
-  for (std::size_t k = 0; k < 5; ++k)
+  std::array<bool, 5> wanted{};
+  for (std::size_t k = 0; k < 5; ++k) {
+    wanted[k] = consolidated ? kinds[k] != SummaryKind::hours : kinds[k] == kind;
     kind_totals[k].assign(summary_columns(kinds[k], {}).size(), 0.0);
+  }
 
   for (const btrt::PickEntry& entry : list) {
     const int e = entry.record();
     if (e < 1 || e > t.count()) continue;
-    const EmployeeSums& s = t.of(e);
+    const EmployeeSums s = t.of(e);
     for (std::size_t k = 0; k < 5; ++k) {
-      if (!listed_in(kinds[k], s)) continue;
+      if (!wanted[k] || !listed_in(kinds[k], s)) continue;
       const std::vector<double> c = summary_columns(kinds[k], s);
       for (std::size_t i = 0; i < c.size(); ++i) kind_totals[k][i] += c[i];
     }
     if (!listed_in(kind, s)) continue;
-    const E& r = employees[static_cast<std::size_t>(e - 1)];
-    sum.rows.push_back({e, btrt::trim_right(entry.name()), r.get(E::social_security_number),
-                        r.get(E::state_code), summary_columns(kind, s)});
-    sum.sums.push_back(s);
+    SummaryRow row{e, btrt::trim_right(entry.name()), {}, {}, summary_columns(kind, s)};
+    if (consolidated) {
+      const E& r = employees[static_cast<std::size_t>(e - 1)];
+      row.social_security_number = r.get(E::social_security_number);
+      row.state = r.get(E::state_code);
+      sum.sums.push_back(s);
+    }
+    sum.rows.push_back(std::move(row));
   }
 
   const auto& pay = kind_totals[0];

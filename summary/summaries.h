@@ -31,7 +31,7 @@ struct SummaryPeriod {
 struct SummaryRow {
   int employee = 0;
   std::string name;
-  std::string social_security_number, state;  // for the consolidated entries
+  std::string social_security_number, state;  // of the consolidated entries only
   std::vector<double> columns;
 };
 
@@ -42,7 +42,7 @@ struct Summary {
   std::vector<double> totals;    // the totals row, in the columns' order
   // The consolidated block layout shows more than its row: every kind's
   // columns of the employee (Pay, then Tax, then Deduction, then Misc).
-  std::vector<EmployeeSums> sums;  // the same order as rows
+  std::vector<EmployeeSums> sums;  // the same order as rows; of Consolidated only
   bool complete = true;            // false: Esc stopped the reading
 };
 

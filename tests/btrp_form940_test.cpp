@@ -54,7 +54,7 @@ Form940 figure(const std::vector<int>& codes, const std::vector<Check>& checks,
   }
   test::write_bytes(path, bytes);
   TotalsScope scope;
-  scope.futa_only = true;  // as the return's own pass
+  scope.sums = SumsKept::futa;  // as the return's own pass
   const EmployeeTotals totals =
       employee_totals(path, static_cast<std::int64_t>(codes.size()), scope);
   return form940_of(employees, totals, futa_deposited, contributions, rate);

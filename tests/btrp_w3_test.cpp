@@ -42,6 +42,12 @@ void expect_w3_adds_up(const SharedBlock& b, const char* what) {
   EXPECT_EQ(cents(t.ss_wages), cents(s.ss_wages)) << what;
   EXPECT_EQ(cents(t.ss_tips), cents(s.ss_tips)) << what;
   EXPECT_EQ(cents(t.advance_eic), cents(s.advance_eic)) << what;
+  // The W-3's own pass, which makes no W-2 entries, comes to the same bits.
+  const std::optional<W3Totals> own = company_w3_totals(b);
+  ASSERT_TRUE(own) << what;
+  for (const auto box : {&W3Totals::advance_eic, &W3Totals::federal_tax, &W3Totals::wages,
+                         &W3Totals::fica, &W3Totals::ss_wages, &W3Totals::ss_tips})
+    EXPECT_EQ((*own).*box, t.*box) << what;
 }
 
 // The social security wages of an employee paid the advance credit are his

@@ -8,6 +8,8 @@
 #include <array>
 #include <limits>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_util.h"
@@ -82,7 +84,7 @@ TEST(EmployeeTotals, CountsThePaychecksOfEachEmployeeOfTheYear) {
   EXPECT_TRUE(t.complete);
   EXPECT_EQ(t.of(1).paychecks, 2);
   EXPECT_DOUBLE_EQ(t.of(1).gross_pay, 300.75);
-  const EmployeeSums& e = t.of(2);
+  const EmployeeSums e = t.of(2);
   EXPECT_EQ(e.paychecks, 1);
   EXPECT_NEAR(e.wages(), 800 - 40 + 10 - 20, 1e-9);
   EXPECT_NEAR(e.ss_wages(), 800 + 10 - 50 - 20, 1e-9);
@@ -153,12 +155,75 @@ TEST(EmployeeTotals, PassSumsMatchAddingEachPaycheck) {
   EXPECT_EQ(got.paychecks, 3);
   EXPECT_GT(got.regular_hours, 0);
 
+  // Each report's pass keeps the sums it reads, each to the bit; the sums it
+  // does not keep are 0, never a part of the figure.
+  const struct {
+    SumsKept kept;
+    std::vector<std::string> sums;  // "deductions", "futa" and "paychecks" besides the fields
+  } kinds[] = {
+      {SumsKept::futa, {"gross_pay", "fringe_benefits", "cafeteria_plan", "futa", "paychecks"}},
+      {SumsKept::forms,
+       {"gross_pay",
+        "regular_pay",
+        "salary",
+        "overtime_pay",
+        "piece_pay",
+        "tips",
+        "other_earnings1",
+        "other_earnings2",
+        "k401_plan",
+        "fringe_benefits",
+        "cafeteria_plan",
+        "advance_eic",
+        "federal_tax",
+        "social_security_withheld",
+        "medicare_withheld",
+        "state_tax",
+        "local_tax",
+        "employee_sdi",
+        "employee_ui",
+        "meals_furnished"}},
+      {SumsKept::transmittal,
+       {"gross_pay", "regular_pay", "salary", "overtime_pay", "piece_pay", "tips",
+        "other_earnings1", "other_earnings2", "k401_plan", "fringe_benefits", "cafeteria_plan",
+        "advance_eic", "federal_tax", "social_security_withheld", "medicare_withheld"}},
+      {SumsKept::pay,
+       {"gross_pay", "regular_pay", "salary", "overtime_pay", "piece_pay", "tips",
+        "other_earnings1", "other_earnings2"}},
+      {SumsKept::hours, {"regular_hours", "overtime_hours"}},
+      {SumsKept::deductions, {"deductions", "advance_wages", "advance_tips"}},
+      {SumsKept::taxes,
+       {"federal_tax", "social_security_withheld", "medicare_withheld", "state_tax", "local_tax",
+        "employee_sdi", "employee_ui"}},
+      {SumsKept::other,
+       {"net_pay", "non_taxable_pay", "cafeteria_plan", "k401_plan", "advance_wages",
+        "advance_tips", "fringe_benefits", "meals_furnished"}},
+  };
+  for (const auto& kind : kinds) {
+    TotalsScope scope;
+    scope.sums = kind.kept;
+    const EmployeeSums only = employee_totals(path, 1, scope).of(1);
+    const auto kept = [&kind](std::string_view name) {
+      return std::find(kind.sums.begin(), kind.sums.end(), name) != kind.sums.end();
+    };
+    for (const auto& [name, field] : fields) {
+      SCOPED_TRACE(name);
+      if (kept(name))
+        EXPECT_EQ(only.*field, expected.*field) << static_cast<int>(kind.kept);
+      else
+        EXPECT_EQ(only.*field, 0) << static_cast<int>(kind.kept);
+    }
+    EXPECT_EQ(only.deductions,
+              kept("deductions") ? expected.deductions : decltype(only.deductions){});
+    EXPECT_EQ(only.futa_quarter_wages,
+              kept("futa") ? expected.futa_quarter_wages : decltype(only.futa_quarter_wages){});
+    EXPECT_EQ(only.paychecks, kept("paychecks") ? 3 : 0);
+  }
+  // What the FUTA return's pass keeps is what add_futa adds.
   TotalsScope futa;
-  futa.futa_only = true;
+  futa.sums = SumsKept::futa;
   const EmployeeSums only = employee_totals(path, 1, futa).of(1);
   for (const auto& [name, field] : fields) EXPECT_EQ(only.*field, expected_futa.*field) << name;
-  EXPECT_EQ(only.futa_quarter_wages, expected.futa_quarter_wages);
-  EXPECT_EQ(only.paychecks, 3);
 }
 
 TEST(EmployeeTotals, StoppedPassIsMarkedPartial) {
@@ -193,22 +258,22 @@ TEST(EmployeeTotals, MonthsAndQuartersAddUpToTheYear) {
   std::vector<EmployeeSums> by_month(10), by_quarter(10);
   for (int m = 1; m <= 12; ++m) {
     const EmployeeTotals t = employee_totals(path, 10, {Period::month_of_year(m), {}});
-    for (int e = 0; e < 10; ++e) by_month[e] += t.employees[e];
+    for (int e = 0; e < 10; ++e) by_month[e] += t.of(e + 1);
   }
   for (int q = 1; q <= 4; ++q) {
     const EmployeeTotals t = employee_totals(path, 10, {Period::quarter_of_year(q), {}});
-    for (int e = 0; e < 10; ++e) by_quarter[e] += t.employees[e];
+    for (int e = 0; e < 10; ++e) by_quarter[e] += t.of(e + 1);
   }
   int counted = 0;
   for (int e = 0; e < 10; ++e) {
     for (const auto* part : {&by_month[e], &by_quarter[e]}) {
-      EXPECT_EQ(part->paychecks, year.employees[e].paychecks);
-      EXPECT_NEAR(part->gross_pay, year.employees[e].gross_pay, 1e-6);
-      EXPECT_NEAR(part->tips, year.employees[e].tips, 1e-6);
-      EXPECT_NEAR(part->federal_tax, year.employees[e].federal_tax, 1e-6);
-      EXPECT_NEAR(part->meals_furnished, year.employees[e].meals_furnished, 1e-6);
+      EXPECT_EQ(part->paychecks, year.of(e + 1).paychecks);
+      EXPECT_NEAR(part->gross_pay, year.of(e + 1).gross_pay, 1e-6);
+      EXPECT_NEAR(part->tips, year.of(e + 1).tips, 1e-6);
+      EXPECT_NEAR(part->federal_tax, year.of(e + 1).federal_tax, 1e-6);
+      EXPECT_NEAR(part->meals_furnished, year.of(e + 1).meals_furnished, 1e-6);
     }
-    counted += year.employees[e].paychecks;
+    counted += year.of(e + 1).paychecks;
   }
   int expected = 0;
   for (const P& r : records) {
@@ -256,7 +321,7 @@ TEST(EmployeeTotals, FutaQuarterWagesFillTheBaseInOrder) {
   int crossed = 0;
   for (int e = 1; e <= employees; ++e) {
     SCOPED_TRACE(e);
-    const EmployeeSums& s = t.of(e);
+    const EmployeeSums s = t.of(e);
     double year = 0;
     for (int q = 1; q <= 4; ++q) {
       const double w = s.futa_quarter_wages[static_cast<std::size_t>(q - 1)];
@@ -273,7 +338,7 @@ TEST(EmployeeTotals, FutaQuarterWagesFillTheBaseInOrder) {
 
   // The pass of the FUTA sums alone gives the same of them.
   TotalsScope futa;
-  futa.futa_only = true;
+  futa.sums = SumsKept::futa;
   const EmployeeTotals f = employee_totals(path, employees, futa);
   for (int e = 1; e <= employees; ++e) {
     EXPECT_EQ(f.of(e).futa_quarter_wages, t.of(e).futa_quarter_wages);

@@ -2,7 +2,6 @@
 
 #include "btrt/printer.h"
 #include "btrt/util.h"
-#include "btrt/virtual_terminal.h"
 #include "pay/chores/json_text.h"
 #include "pay/chores/stored_text.h"
 #include "reports/w3.h"
@@ -33,30 +32,26 @@ W2Mode mode_of(const ReportRequest& r) {
   }
 }
 
-btrp::W2Company company_of(Context& ctx) {
-  btrp::W2Company c = btrp::w2_company(ctx.block);
-  return c;
-}
-
-// The entries the request names: every employee, or the one of --employee.
-std::vector<btrp::W2Entry> chosen(const btrp::W2Company& c, const ReportRequest& r) {
-  if (!r.employee) return c.entries;
-  if (r.employee > static_cast<int>(c.entries.size()))
+// Each entry the request names, as the pass makes them: every employee, or
+// the one of --employee (refused before the pass when there is none).
+void each_chosen(Context& ctx, const ReportRequest& r,
+                 const std::function<void(const btrp::W2Entry&)>& each) {
+  if (r.employee && r.employee > btrp::w2_employee_count(ctx.block))
     throw ChoreRefused("there is no employee " + std::to_string(r.employee));
-  return {c.entries[static_cast<std::size_t>(r.employee - 1)]};
+  btrp::each_w2_entry(ctx.block, {}, [&](const btrp::W2Entry& e) {
+    if (!r.employee || e.employee == r.employee) each(e);
+  });
 }
 
-btrp::W2RunResult write_forms(Context& ctx, const ReportRequest& r) {
-  const btrp::W2Company c = company_of(ctx);
+void w2_pages(Context& ctx, const ReportRequest& r) {
   ReportChannel& channel = report_channel_of(ctx);
   channel.to_printer();
   // As a run on the screen after the W-2 menu: Lines Down 1, Left Column 4.
   btrp::W2Writer writer(channel, ctx.block, mode_of(r), 1, 4);
-  return btrp::run_w2_forms(writer, chosen(c, r));
-}
-
-void w2_pages(Context& ctx, const ReportRequest& r) {
-  write_forms(ctx, r);
+  const btrp::W2RunHooks hooks;
+  btrp::W2Run run(&writer, hooks);
+  each_chosen(ctx, r, [&run](const btrp::W2Entry& e) { run.add(e); });
+  run.finish();
 }
 
 void boxes_text(JsonText& j, const btrp::W2Boxes& x) {
@@ -80,37 +75,19 @@ void boxes_text(JsonText& j, const btrp::W2Boxes& x) {
 
 void w2_figures_text(Context& ctx, const ReportRequest& r,
                      const std::function<void(std::string_view)>& write) {
-  const btrp::W2Company c = company_of(ctx);
-  const auto entries = chosen(c, r);
-  std::size_t next = 0;
-  // Which employee each employee form is: the entries in order, less those
-  // without a form.
-  std::vector<int> numbers;
-  for (const auto& e : entries)
-    if (e.employee > 0 && e.boxes.any()) numbers.push_back(e.employee);
-  // The run's forms without a printer: the same groups and subtotals.
-  btrt::VirtualTerminal screen;
-  btrt::Ui ui(screen, ctx.block.colours);
-  btrt::MemoryPrinter none;
-  ReportChannel channel(ui, none);
-  // On the printer side the forms' lines only collect; on the screen side
-  // every line would scroll the whole window.
-  channel.to_printer();
-  btrp::W2Writer writer(channel, ctx.block, W2Mode::continuous, 1, 4);
-  const btrp::W2RunResult run = btrp::run_w2_forms(writer, entries);
+  if (r.employee && r.employee > btrp::w2_employee_count(ctx.block))
+    throw ChoreRefused("there is no employee " + std::to_string(r.employee));
   JsonText j(write);
-  j.begin_object();
-  j.member("report", "w2");
-  j.member("company", shown_text(ctx.block.company_name));
-  j.member("federal_id", shown_text(ctx.block.federal_id));
-  j.member("state_account", shown_text(ctx.block.state_account));
-  j.key("forms").begin_array();
-  for (const btrp::W2Form& f : run.forms) {
+  // The run's forms, the same groups and subtotals as on paper, each
+  // written as it is made; the employee form is the entry's being added.
+  int employee = 0;
+  const btrp::W2RunHooks hooks;
+  btrp::W2Run run(nullptr, hooks, [&](const btrp::W2Form& f) {
     j.begin_object();
     j.member("control_number", f.control_number);
     j.member("subtotal", f.subtotal);
     if (!f.subtotal) {
-      j.member("employee_number", numbers.at(next++));
+      j.member("employee_number", employee);
       j.member("name", shown_text(f.employee.name));
       j.member("ssn", shown_text(f.employee.ssn));
       j.member("street", shown_text(f.employee.street));
@@ -120,18 +97,43 @@ void w2_figures_text(Context& ctx, const ReportRequest& r,
     boxes_text(j, f.boxes);
     j.end_object();
     j.end_object();
-  }
+  });
+  bool started = false;
+  const auto start = [&] {
+    if (started) return;
+    started = true;
+    j.begin_object();
+    j.member("report", "w2");
+    j.member("company", shown_text(ctx.block.company_name));
+    j.member("federal_id", shown_text(ctx.block.federal_id));
+    j.member("state_account", shown_text(ctx.block.state_account));
+    j.key("forms").begin_array();
+  };
+  // The head goes out with the first entry, after the pass: a damaged
+  // payroll file fails before any of the text.
+  each_chosen(ctx, r, [&](const btrp::W2Entry& e) {
+    start();
+    employee = e.employee;
+    run.add(e);
+  });
+  start();
+  run.finish();
   j.end_array();
   j.end_object();
   j.finish();
 }
 
+// Without a stop the pass always reaches the end of the file.
+btrp::W3Totals w3_totals_of(Context& ctx) {
+  return btrp::company_w3_totals(ctx.block).value();
+}
+
 void w3_pages(Context& ctx, const ReportRequest&) {
-  btrp::print_w3(report_channel_of(ctx), btrp::w3_totals(company_of(ctx)), ctx.block);
+  btrp::print_w3(report_channel_of(ctx), w3_totals_of(ctx), ctx.block);
 }
 
 ordered_json w3_figures(Context& ctx, const ReportRequest&) {
-  const btrp::W3Totals t = btrp::w3_totals(company_of(ctx));
+  const btrp::W3Totals t = w3_totals_of(ctx);
   return ordered_json{{"report", "w3"},
                       {"company", shown_text(ctx.block.company_name)},
                       {"box8_advance_eic", cents(t.advance_eic)},
