@@ -3,12 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <span>
 #include <utility>
 
 #include "btrt/file.h"
+#include "btrt/pdf_pages.h"
 #include "btrt/printer.h"
-#include "btrt/printer_spool.h"
 #include "btrt/run_error.h"
 
 namespace btrt {
@@ -109,7 +110,7 @@ class PdfPrinter : public Printer {
       : folder_(folder), files_(std::move(folder), std::move(now), "pdf"), codes_(codes) {}
   void print(std::string_view job) override { print_forms(job, {}); }
   void print_forms(std::string_view job, std::span<const FormStart> forms) override {
-    write(render_pdf(job, codes_, forms));
+    write([&](PdfWriter& pdf) { write_pdf_pages(job, codes_, forms, pdf); });
   }
   std::unique_ptr<JobStream> start_job() override;
   std::string hold_next_job() override { return files_.hold(); }
@@ -117,31 +118,35 @@ class PdfPrinter : public Printer {
 
  private:
   friend class PdfJob;
-  void write(const std::vector<std::uint8_t>& pdf) {
-    files_.write(std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
+  // The pages go into the job file's temporary as each one ends; the rename
+  // at the end finishes the job, and a failure on the way removes it.
+  void write(const std::function<void(PdfWriter&)>& pages) {
+    AtomicFileWriter file(files_.take());
+    PdfWriter pdf([&file](std::string_view bytes) {
+      file.append(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    });
+    pages(pdf);
+    file.finish();
   }
   std::string folder_;
   JobFiles files_;
   PdfCodes codes_;
 };
 
-// A long job's text waits in a spool file beside the job files until it is
-// whole; the pages are then laid out from it.
+// A long job waits in spool files beside the job files until it is whole;
+// the pages are then laid out from them.
 class PdfJob : public JobStream {
  public:
-  PdfJob(PdfPrinter& printer) : printer_(printer), spool_(printer.folder_) {}
-  void write(std::string_view piece) override { spool_.append(piece); }
-  void form(const FormStart& start) override { forms_.push_back(start); }
+  PdfJob(PdfPrinter& printer) : printer_(printer), spool_(printer.folder_, printer.codes_) {}
+  void write(std::string_view piece) override { spool_.write(piece); }
+  void form(const FormStart& start) override { spool_.form(start); }
   void finish() override {
-    printer_.write(render_pdf(
-        [this](std::uint64_t offset, std::span<char> buffer) { return spool_.read(offset, buffer); },
-        printer_.codes_, forms_));
+    printer_.write([this](PdfWriter& pdf) { spool_.write_pages(pdf); });
   }
 
  private:
   PdfPrinter& printer_;
-  Spool spool_;
-  std::vector<FormStart> forms_;
+  SpooledPdfJob spool_;
 };
 
 std::unique_ptr<JobStream> PdfPrinter::start_job() {

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "btrt/cp437.h"
-#include "btrt/pdf_library.h"
+#include "btrt/pdf_pages.h"
+#include "btrt/pdf_writer.h"
 #include "btrt/printer.h"
+#include "btrt/printer_spool.h"
 #include "btrt/run_error.h"
 
 namespace btrt {
@@ -52,36 +54,99 @@ unsigned char ansi_of(unsigned char c) {
   return '?';
 }
 
-struct Failure {
-  HPDF_STATUS status = HPDF_OK;
-  HPDF_STATUS detail = 0;
-};
-
-void HPDF_STDCALL on_error(HPDF_STATUS status, HPDF_STATUS detail, void* data) {
-  auto* f = static_cast<Failure*>(data);
-  if (f->status == HPDF_OK) {
-    f->status = status;
-    f->detail = detail;
+// Courier's WinAnsi byte of every code page 437 byte.
+struct AnsiTable {
+  unsigned char of[256];
+  AnsiTable() {
+    for (int c = 0; c < 256; ++c) of[c] = ansi_of(static_cast<unsigned char>(c));
   }
-}
-
-struct DocFree {
-  decltype(&::HPDF_Free) free;
-  void operator()(HPDF_Doc d) const { free(d); }
 };
+const AnsiTable ansi_table;
+
+// The bytes that do something other than print a character (the print
+// codes and every control code); the rest print one each.
+struct ActionBytes {
+  bool of[256] = {};
+  explicit ActionBytes(PdfCodes codes) {
+    for (int c = 0; c < 32; ++c) of[c] = true;
+    of[127] = true;
+    for (int c : {codes.condensed, codes.normal})
+      if (c >= 0 && c < 256) of[c] = true;
+  }
+  // The length of the run of printing bytes at the start of s.
+  std::size_t printing(std::string_view s) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t n = 0;
+    while (n < s.size() && !of[p[n]]) ++n;
+    return n;
+  }
+};
+
+// Where a line's characters of one size end: the advance added once for
+// each, as the layout always did it. From the start of a line (by far the
+// most runs) it is looked up.
+class Advances {
+ public:
+  explicit Advances(double advance) : advance_(advance) {
+    double x = 0;
+    for (double& at : from_start_) {
+      at = x;
+      x += advance_;
+    }
+  }
+  double after(double x, std::size_t n) const {
+    if (x == 0 && n < std::size(from_start_)) return from_start_[n];
+    for (; n > 0; --n) x += advance_;
+    return x;
+  }
+
+ private:
+  double advance_;
+  double from_start_[257];
+};
+
+// A label as the forms give it: text up to its first NUL.
+std::string_view label_of(const std::string& label) {
+  return std::string_view(label.c_str());
+}
 
 class Layout {
  public:
   // normal: the size of normal print in this job (smaller than the usual
   // one when the job has lines wider than the page at that size).
-  Layout(HPDF_Doc doc, HPDF_Font font, HPDF_Font label_font, PdfCodes codes, double normal)
-      : doc_(doc),
-        font_(font),
-        label_font_(label_font),
+  Layout(PdfWriter& pdf, PdfCodes codes, double normal)
+      : pdf_(pdf),
         codes_(codes),
+        actions_(codes),
+        normal_advances_(normal * courier_advance),
+        condensed_advances_(condensed_size * courier_advance),
         normal_(normal),
         size_(normal),
         run_size_(normal) {}
+
+  // Bytes of the job with no form starting among them but at the first.
+  void feed(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const std::size_t n = actions_.printing(bytes);
+      if (n == 0) {
+        feed(static_cast<unsigned char>(bytes.front()));
+        bytes.remove_prefix(1);
+        continue;
+      }
+      if (!page_) open_page();
+      if (run_.empty()) {
+        run_x_ = x_;
+        run_size_ = size_;
+      }
+      const std::size_t old = run_.size();
+      run_.resize(old + n);
+      char* to = run_.data() + old;
+      const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+      for (std::size_t k = 0; k < n; ++k) to[k] = static_cast<char>(ansi_table.of[from[k]]);
+      x_ = (size_ == normal_ ? normal_advances_ : condensed_advances_).after(x_, n);
+      bytes.remove_prefix(n);
+    }
+  }
 
   void feed(unsigned char c) {
     if (c == codes_.condensed || c == codes_.normal) {
@@ -149,12 +214,13 @@ class Layout {
   double advance() const { return size_ * courier_advance; }
 
   void open_page() {
-    page_ = pdf_.AddPage(doc_);
-    if (page_) pdf_.Page_SetSize(page_, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
+    pdf_.begin_page(page_width, page_height);
+    page_ = true;
     ++pages_;
   }
   void end_page() {
-    page_ = nullptr;
+    if (page_) pdf_.end_page();
+    page_ = false;
     line_ = 0;
     x_ = 0;
   }
@@ -166,17 +232,11 @@ class Layout {
     // of its first line; the bottom at its last line's.
     const double top = page_height - top_margin - line_height * (line_ + b.row - 0.2);
     const double height = line_height * (b.rows + 0.2);
-    pdf_.Page_SetLineWidth(page_, static_cast<HPDF_REAL>(0.6));
-    pdf_.Page_Rectangle(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(top - height),
-                        static_cast<HPDF_REAL>(b.cols * cell), static_cast<HPDF_REAL>(height));
-    pdf_.Page_Stroke(page_);
+    pdf_.line_width(0.6);
+    pdf_.stroke_rectangle(x, top - height, b.cols * cell, height);
     if (b.label.empty()) return;
     const double size = line_height * 0.38;
-    pdf_.Page_BeginText(page_);
-    pdf_.Page_SetFontAndSize(page_, label_font_, static_cast<HPDF_REAL>(size));
-    pdf_.Page_TextOut(page_, static_cast<HPDF_REAL>(x + 1.5),
-                      static_cast<HPDF_REAL>(top - size - 0.5), b.label.c_str());
-    pdf_.Page_EndText(page_);
+    pdf_.text(PdfWriter::Font::helvetica, size, x + 1.5, top - size - 0.5, label_of(b.label));
   }
 
   void flush() {
@@ -185,20 +245,16 @@ class Layout {
       return;
     }
     double y = page_height - top_margin - line_height * (line_ + 1) + descent;
-    pdf_.Page_BeginText(page_);
-    pdf_.Page_SetFontAndSize(page_, font_, static_cast<HPDF_REAL>(run_size_));
-    pdf_.Page_TextOut(page_, static_cast<HPDF_REAL>(left_margin + run_x_),
-                      static_cast<HPDF_REAL>(y), run_.c_str());
-    pdf_.Page_EndText(page_);
+    pdf_.text(PdfWriter::Font::courier, run_size_, left_margin + run_x_, y, run_);
     run_.clear();
   }
 
-  const PdfLibrary& pdf_ = pdf_library();
-  HPDF_Doc doc_;
-  HPDF_Font font_;
-  HPDF_Font label_font_;
+  PdfWriter& pdf_;
   PdfCodes codes_;
-  HPDF_Page page_ = nullptr;
+  ActionBytes actions_;
+  Advances normal_advances_;
+  Advances condensed_advances_;
+  bool page_ = false;
   int pages_ = 0;
   int line_ = 0;  // lines fed on this page
   double x_ = 0;  // from the left margin, points
@@ -215,9 +271,18 @@ class Layout {
 // The job is looked at a piece after the other.
 class NormalSize {
  public:
-  explicit NormalSize(PdfCodes codes) : codes_(codes) {}
+  explicit NormalSize(PdfCodes codes) : codes_(codes), actions_(codes) {}
   void feed(std::string_view piece) {
-    for (unsigned char c : piece) {
+    while (!piece.empty()) {
+      // x only grows along a run of printing bytes.
+      if (const std::size_t n = actions_.printing(piece)) {
+        x_ = (size_ == normal_size ? normal_advances_ : condensed_advances_).after(x_, n);
+        widest_ = std::max(widest_, x_);
+        piece.remove_prefix(n);
+        continue;
+      }
+      const auto c = static_cast<unsigned char>(piece.front());
+      piece.remove_prefix(1);
       if (c == codes_.condensed || c == codes_.normal) {
         size_ = c == codes_.condensed ? condensed_size : normal_size;
       } else if (c == '\n' || c == '\r' || c == '\f') {
@@ -227,9 +292,6 @@ class NormalSize {
         x_ = (static_cast<int>(x_ / tab + 1e-9) + 1) * tab;
       } else if (c == '\b') {
         x_ = std::max(0.0, x_ - size_ * courier_advance);
-      } else if (c >= 32 && c != 127) {
-        x_ += size_ * courier_advance;
-        widest_ = std::max(widest_, x_);
       }
     }
   }
@@ -241,6 +303,9 @@ class NormalSize {
 
  private:
   PdfCodes codes_;
+  ActionBytes actions_;
+  Advances normal_advances_{normal_size * courier_advance};
+  Advances condensed_advances_{condensed_size * courier_advance};
   double widest_ = 0;  // points at the usual normal size
   double x_ = 0;
   double size_ = normal_size;
@@ -249,71 +314,198 @@ class NormalSize {
 // Bytes of a job read back at a time.
 constexpr std::size_t job_piece = 64 * 1024;
 
-[[noreturn]] void fail(const Failure& f) {
-  char text[64];
-  std::snprintf(text, sizeof text, "PDF printer: library error 0x%04X (detail %u)",
-                static_cast<unsigned>(f.status), static_cast<unsigned>(f.detail));
-  throw RunError(f.status == HPDF_FAILD_TO_ALLOC_MEM ? err::out_of_memory : err::device_fault,
-                 text);
+// The forms of a job one after the other, in the order of their starts.
+class FormSource {
+ public:
+  virtual ~FormSource() = default;
+  virtual bool next(FormStart& form) = 0;
+};
+
+class FormList : public FormSource {
+ public:
+  explicit FormList(std::span<const FormStart> forms) : forms_(forms.begin(), forms.end()) {
+    std::stable_sort(forms_.begin(), forms_.end(),
+                     [](const FormStart& a, const FormStart& b) { return a.at < b.at; });
+  }
+  bool next(FormStart& form) override {
+    if (next_ == forms_.size()) return false;
+    form = forms_[next_++];
+    return true;
+  }
+
+ private:
+  std::vector<FormStart> forms_;
+  std::size_t next_ = 0;
+};
+
+// The pages of a job read back piece by piece, with the size of its normal
+// print known beforehand.
+void write_pages(const JobReader& job, PdfCodes codes, double normal, FormSource& forms,
+                 PdfWriter& pdf) {
+  Layout layout(pdf, codes, normal);
+  FormStart form;
+  bool more = forms.next(form);
+  std::vector<char> buffer(job_piece);
+  for (std::uint64_t at = 0; std::size_t n = job(at, buffer); at += n) {
+    for (std::size_t k = 0; k < n;) {
+      for (; more && form.at <= at + k; more = forms.next(form)) layout.form(form);
+      const std::size_t end = more && form.at < at + n ? static_cast<std::size_t>(form.at - at) : n;
+      layout.feed(std::string_view(buffer.data() + k, end - k));
+      k = end;
+    }
+  }
+  layout.finish();
+  pdf.finish("BRISKTALLY");
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes,
-                                     std::span<const FormStart> forms) {
-  const JobReader read = [job](std::uint64_t offset, std::span<char> buffer) -> std::size_t {
+JobReader reader_of(std::string_view job) {
+  return [job](std::uint64_t offset, std::span<char> buffer) -> std::size_t {
     if (offset >= job.size()) return 0;
     const std::string_view piece = job.substr(offset, buffer.size());
     std::copy(piece.begin(), piece.end(), buffer.begin());
     return piece.size();
   };
-  return render_pdf(read, codes, forms);
 }
 
-std::vector<std::uint8_t> render_pdf(const JobReader& job, PdfCodes codes,
-                                     std::span<const FormStart> forms) {
-  const PdfLibrary& pdf = pdf_library();
-  Failure failure;
-  std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocFree> doc(pdf.New(on_error, &failure),
-                                                                DocFree{pdf.Free});
-  if (!doc) throw RunError(err::out_of_memory, "PDF printer: no memory for the document");
-  pdf.SetCompressionMode(doc.get(), HPDF_COMP_ALL);
-  pdf.SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, "BRISKTALLY");
-  HPDF_Font font = pdf.GetFont(doc.get(), "Courier", "WinAnsiEncoding");
-  HPDF_Font label_font = pdf.GetFont(doc.get(), "Helvetica", "WinAnsiEncoding");
-  if (!font || !label_font || failure.status != HPDF_OK) fail(failure);
-
-  std::vector<FormStart> starts(forms.begin(), forms.end());
-  std::stable_sort(starts.begin(), starts.end(),
-                   [](const FormStart& a, const FormStart& b) { return a.at < b.at; });
-  auto next_form = starts.begin();
+void write_pages(const JobReader& job, PdfCodes codes, std::span<const FormStart> forms,
+                 PdfWriter& pdf) {
   std::vector<char> buffer(job_piece);
   NormalSize normal(codes);
   for (std::uint64_t at = 0; std::size_t n = job(at, buffer); at += n)
     normal.feed(std::string_view(buffer.data(), n));
-  Layout layout(doc.get(), font, label_font, codes, normal.size());
-  for (std::uint64_t at = 0; std::size_t n = job(at, buffer); at += n) {
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::uint64_t i = at + k;
-      for (; next_form != starts.end() && next_form->at <= i; ++next_form) layout.form(*next_form);
-      layout.feed(static_cast<unsigned char>(buffer[k]));
-      if (failure.status != HPDF_OK) fail(failure);
-    }
-  }
-  layout.finish();
-  if (failure.status != HPDF_OK || pdf.SaveToStream(doc.get()) != HPDF_OK) fail(failure);
+  FormList list(forms);
+  write_pages(job, codes, normal.size(), list, pdf);
+}
 
-  std::vector<std::uint8_t> bytes(pdf.GetStreamSize(doc.get()));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    HPDF_UINT32 n = static_cast<HPDF_UINT32>(bytes.size() - done);
-    HPDF_STATUS s = pdf.ReadFromStream(doc.get(), bytes.data() + done, &n);
-    done += n;
-    if (s == HPDF_STREAM_EOF || n == 0) break;
-    if (s != HPDF_OK) fail(failure);
-  }
-  bytes.resize(done);
+std::vector<std::uint8_t> render(const JobReader& job, PdfCodes codes,
+                                 std::span<const FormStart> forms) {
+  std::vector<std::uint8_t> bytes;
+  PdfWriter pdf(
+      [&bytes](std::string_view piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); });
+  write_pages(job, codes, forms, pdf);
   return bytes;
+}
+
+// Forms kept in a spool file, one after the other: the start, the lines,
+// the number of boxes, then each box's four numbers and its label.
+class FormSpool : public FormSource {
+ public:
+  explicit FormSpool(const std::string& folder) : spool_(folder) {}
+  void append(const FormStart& form) {
+    record_.clear();
+    put(static_cast<std::uint64_t>(form.at));
+    put(static_cast<std::int64_t>(form.lines));
+    put(static_cast<std::uint64_t>(form.boxes.size()));
+    for (const FormBox& b : form.boxes) {
+      for (int v : {b.row, b.col, b.rows, b.cols}) put(static_cast<std::int64_t>(v));
+      put(static_cast<std::uint64_t>(b.label.size()));
+      record_ += b.label;
+    }
+    spool_.append(record_);
+  }
+  bool next(FormStart& form) override {
+    std::uint64_t at = 0, boxes = 0;
+    std::int64_t lines = 0;
+    if (!get(at)) return false;
+    if (!get(lines) || !get(boxes)) damaged();
+    form.at = static_cast<std::size_t>(at);
+    form.lines = static_cast<int>(lines);
+    form.boxes.resize(static_cast<std::size_t>(boxes));
+    for (FormBox& b : form.boxes) {
+      for (int* v : {&b.row, &b.col, &b.rows, &b.cols}) {
+        std::int64_t n = 0;
+        if (!get(n)) damaged();
+        *v = static_cast<int>(n);
+      }
+      std::uint64_t size = 0;
+      if (!get(size)) damaged();
+      b.label.resize(static_cast<std::size_t>(size));
+      if (!get_bytes(b.label.data(), b.label.size())) damaged();
+    }
+    return true;
+  }
+
+ private:
+  template <typename T>
+  void put(T v) {
+    record_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  template <typename T>
+  bool get(T& v) {
+    return get_bytes(reinterpret_cast<char*>(&v), sizeof v);
+  }
+  bool get_bytes(char* to, std::size_t n) {
+    while (n > 0) {
+      if (begin_ == end_) {
+        end_ = spool_.read(read_at_, buffer_);
+        read_at_ += end_;
+        begin_ = 0;
+        if (end_ == 0) return false;
+      }
+      const std::size_t k = std::min(n, end_ - begin_);
+      std::copy_n(buffer_.data() + begin_, k, to);
+      begin_ += k;
+      to += k;
+      n -= k;
+    }
+    return true;
+  }
+  [[noreturn]] static void damaged() {
+    throw RunError(err::device_io_error, "PDF printer: the spooled forms of the job are cut short");
+  }
+
+  Spool spool_;
+  std::string record_;
+  std::vector<char> buffer_ = std::vector<char>(job_piece);
+  std::uint64_t read_at_ = 0;
+  std::size_t begin_ = 0, end_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> render_pdf(std::string_view job, PdfCodes codes,
+                                     std::span<const FormStart> forms) {
+  return render(reader_of(job), codes, forms);
+}
+
+std::vector<std::uint8_t> render_pdf(const JobReader& job, PdfCodes codes,
+                                     std::span<const FormStart> forms) {
+  return render(job, codes, forms);
+}
+
+void write_pdf_pages(std::string_view job, PdfCodes codes, std::span<const FormStart> forms,
+                     PdfWriter& pdf) {
+  write_pages(reader_of(job), codes, forms, pdf);
+}
+
+struct SpooledPdfJob::State {
+  State(const std::string& folder, PdfCodes c) : codes(c), text(folder), forms(folder), normal(c) {}
+  PdfCodes codes;
+  Spool text;
+  FormSpool forms;
+  NormalSize normal;
+};
+
+SpooledPdfJob::SpooledPdfJob(const std::string& folder, PdfCodes codes)
+    : state_(std::make_unique<State>(folder, codes)) {}
+
+SpooledPdfJob::~SpooledPdfJob() = default;
+
+void SpooledPdfJob::write(std::string_view piece) {
+  state_->text.append(piece);
+  state_->normal.feed(piece);
+}
+
+void SpooledPdfJob::form(const FormStart& start) {
+  state_->forms.append(start);
+}
+
+void SpooledPdfJob::write_pages(PdfWriter& pdf) {
+  State& s = *state_;
+  const JobReader read = [&s](std::uint64_t offset, std::span<char> buffer) {
+    return s.text.read(offset, buffer);
+  };
+  btrt::write_pages(read, s.codes, s.normal.size(), s.forms, pdf);
 }
 
 }  // namespace btrt

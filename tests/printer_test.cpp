@@ -306,6 +306,29 @@ TEST_F(PdfPrinter, SixtySixLinesFillAPage) {
   EXPECT_NE(text.find("L67", text.find('\f')), std::string::npos);
 }
 
+// The characters that delimit the file's own strings, and those of the
+// printer's character set beyond plain ASCII, come back as they look.
+TEST_F(PdfPrinter, EveryCharacterComesBackAsItLooks) {
+  struct Case {
+    std::string bytes;  // code page 437, as the programs print
+    std::string text;   // what the reader gives back (UTF-8)
+  };
+  const std::vector<Case> cases = {
+      {"(a) [b] {c} <d>", "(a) [b] {c} <d>"},
+      {"\\ / # % ) (", "\\ / # % ) ("},
+      {"Jos\x82 M\x81ller \x9c"
+       "5 \xf8"
+       "C",
+       "Jos\u00e9 M\u00fcller \u00a35 \u00b0C"},
+      {"\xc9\xcd\xcb\xbb \xb3x\xba \xc4\xc4 \xdb", "+=++ |x| -- #"},
+  };
+  std::string job;
+  for (const Case& c : cases) job += c.bytes + "\n";
+  const std::string text = print_and_read(job);
+  for (const Case& c : cases)
+    EXPECT_NE(text.find(c.text), std::string::npos) << c.text << "\n" << text;
+}
+
 TEST_F(PdfPrinter, CondensedPrintFits132ColumnsAndNormalPrintReturnsTo80) {
   std::string wide;
   for (int i = 0; i < 132; ++i) wide += static_cast<char>('A' + i % 26);
@@ -499,6 +522,31 @@ TEST(LongJob, GoesToTheDeviceInPiecesAndComesOutAsTheWholeJob) {
   EXPECT_EQ(text_of(out.file("got")), j.job);
 }
 
+// The PDF goes into its file while its pages are laid out; a write that
+// fails on the way, whole job or long, leaves nothing and says why.
+TEST(LongJob, APdfWriteFailingPartWayLeavesNothing) {
+  const LongJob j = long_job();
+  for (const bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed ? "handed over in pieces" : "whole");
+    TempDir dir;
+    FaultGuard guard;
+    int writes = 0;
+    set_fault_hook([&](FileOp op, const std::string& path) {
+      return op == FileOp::write && path.ends_with(".pdf.tmp") && ++writes == 3 ? ENOSPC : 0;
+    });
+    auto printer = make_printer("pdf", dir.path(), job_time, {});
+    EXPECT_EQ(error_number_of([&] {
+                if (streamed)
+                  write_through_channel(*printer, j, true);
+                else
+                  printer->print_forms(j.job, j.forms);
+              }),
+              err::disk_full);
+    EXPECT_EQ(writes, 3);
+    EXPECT_TRUE(names_in(dir.path()).empty());
+  }
+}
+
 TEST(LongJob, GivenUpPartWayLeavesNothing) {
   const LongJob j = long_job();
   for (const char* device : {"file", "pdf"}) {
@@ -520,6 +568,51 @@ TEST(LongJob, GivenUpPartWayLeavesNothing) {
                     job_time, {}),
       j, false);
   EXPECT_TRUE(names_in(out.path()).empty());
+}
+
+// Readers mend a broken cross-reference table without a word, so the file
+// itself is looked at: every object starts where the table says, every
+// stream is as long as its dictionary says, and the trailer counts them.
+TEST(PdfRender, EveryObjectIsWhereTheCrossReferenceTableSays) {
+  std::string job = "\x0f(condensed)\x12 back\\slash\n\f";
+  for (int i = 0; i < 150; ++i) job += "line " + std::to_string(i) + "\n";
+  const std::vector<FormStart> forms = {{job.size() - 20, 3, {{0, 0, 2, 20, "a label"}}}};
+  const auto bytes = render_pdf(job, {15, 18}, forms);
+  const std::string pdf(bytes.begin(), bytes.end());
+  EXPECT_EQ(pdf.substr(0, 9), "%PDF-1.3\n");
+  EXPECT_TRUE(pdf.ends_with("%%EOF\n"));
+  const std::size_t start = pdf.rfind("startxref\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t xref = std::stoul(pdf.substr(start + 10));
+  ASSERT_EQ(pdf.compare(xref, 7, "xref\n0 "), 0);
+  const std::size_t count = std::stoul(pdf.substr(xref + 7));
+  EXPECT_EQ(count, 6u + 2 * 4);  // fixed objects, then a page and its content for each of 4
+  const std::size_t entries = pdf.find('\n', xref + 7) + 1;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string entry = pdf.substr(entries + 20 * k, 20);  // each entry is 20 bytes
+    SCOPED_TRACE(entry);
+    if (k == 0) {
+      EXPECT_EQ(entry, "0000000000 65535 f\r\n");
+      continue;
+    }
+    ASSERT_TRUE(entry.ends_with(" 00000 n\r\n"));
+    EXPECT_EQ(pdf.substr(std::stoul(entry), std::to_string(k).size() + 7),
+              std::to_string(k) + " 0 obj\n");
+  }
+  EXPECT_EQ(pdf.compare(entries + 20 * count, 8, "trailer\n"), 0);
+  EXPECT_NE(pdf.find("/Size " + std::to_string(count) + " /Root 1 0 R", entries),
+            std::string::npos);
+  const std::regex length("/Length ([0-9]+) >>\nstream\n");
+  int streams = 0;
+  for (auto m = std::sregex_iterator(pdf.begin(), pdf.end(), length); m != std::sregex_iterator();
+       ++m, ++streams) {
+    const std::size_t end =
+        static_cast<std::size_t>(m->position() + m->length()) + std::stoul((*m)[1].str());
+    EXPECT_EQ(pdf.compare(end, 11, "\nendstream\n"), 0) << streams;
+  }
+  EXPECT_EQ(streams, 4);
+  EXPECT_NE(pdf.find("/Count 4\n"), std::string::npos);
+  EXPECT_NE(pdf.find("/Creator (BRISKTALLY)"), std::string::npos);
 }
 
 TEST(PdfRender, AnEmptyJobIsOneBlankPage) {

@@ -1,0 +1,243 @@
+#include "btrt/pdf_writer.h"
+
+#include <cmath>
+#include <utility>
+
+namespace btrt {
+namespace {
+
+// Objects of a fixed number, written at the end except for the pages, which
+// name the page tree and the fonts before these exist.
+constexpr int catalog_object = 1;
+constexpr int pages_object = 2;
+constexpr int info_object = 3;
+constexpr int font_object[2] = {4, 5};  // of Font::courier, Font::helvetica
+constexpr int first_page_object = 6;    // then its content, then the next page
+
+constexpr const char* font_name[2] = {"Courier", "Helvetica"};
+
+// Bytes gathered before they go to the sink.
+constexpr std::size_t sink_piece = 64 * 1024;
+
+void append_int(std::string& out, std::uint64_t n) {
+  char digits[20];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  while (k) out += digits[--k];
+}
+
+// Ten digits with leading zeros, as the cross-reference table has them.
+void append_offset(std::string& out, std::uint64_t n) {
+  char digits[10];
+  for (int k = 9; k >= 0; --k, n /= 10) digits[k] = static_cast<char>('0' + n % 10);
+  out.append(digits, 10);
+}
+
+// A literal string: the characters that are delimiters or codes in the
+// syntax, and every byte outside printable ASCII, as octal escapes.
+struct Escapes {
+  bool of[256] = {};
+  Escapes() {
+    for (int c = 0; c < 256; ++c) of[c] = c < 32 || c >= 127;
+    for (unsigned char c : std::string_view("#%()/<>[\\]{}")) of[c] = true;
+  }
+};
+const Escapes escapes;
+
+void append_string(std::string& out, std::string_view s) {
+  out += '(';
+  while (!s.empty()) {
+    std::size_t n = 0;
+    while (n < s.size() && !escapes.of[static_cast<unsigned char>(s[n])]) ++n;
+    out.append(s.data(), n);
+    s.remove_prefix(n);
+    if (s.empty()) break;
+    const auto c = static_cast<unsigned char>(s.front());
+    s.remove_prefix(1);
+    const char octal[4] = {'\\', static_cast<char>('0' + (c >> 6)),
+                           static_cast<char>('0' + ((c >> 3) & 7)),
+                           static_cast<char>('0' + (c & 7))};
+    out.append(octal, 4);
+  }
+  out += ')';
+}
+
+}  // namespace
+
+void append_pdf_number(std::string& out, double value) {
+  const double v = static_cast<float>(value);
+  const long long scaled = std::llround(v * 100000);
+  std::uint64_t magnitude =
+      scaled < 0 ? static_cast<std::uint64_t>(-scaled) : static_cast<std::uint64_t>(scaled);
+  if (scaled < 0) out += '-';
+  append_int(out, magnitude / 100000);
+  std::uint64_t fraction = magnitude % 100000;
+  if (fraction == 0) return;
+  char digits[5];
+  for (int k = 4; k >= 0; --k, fraction /= 10) digits[k] = static_cast<char>('0' + fraction % 10);
+  int n = 5;
+  while (digits[n - 1] == '0') --n;
+  out += '.';
+  out.append(digits, static_cast<std::size_t>(n));
+}
+
+PdfWriter::PdfWriter(Sink sink) : sink_(std::move(sink)) {
+  offsets_.resize(first_page_object);
+  // The second line's bytes above 127 tell a reader the file is binary.
+  out("%PDF-1.3\n%\xE2\xE3\xCF\xD3\n");
+}
+
+PdfWriter::~PdfWriter() = default;
+
+void PdfWriter::begin_page(double width, double height) {
+  if (open_) end_page();
+  open_ = true;
+  width_ = width;
+  height_ = height;
+  content_.clear();
+  fonts_used_ = 0;
+}
+
+void PdfWriter::line_width(double width) {
+  append_pdf_number(content_, width);
+  content_ += " w\n";
+}
+
+void PdfWriter::stroke_rectangle(double x, double y, double width, double height) {
+  append_pdf_number(content_, x);
+  content_ += ' ';
+  append_pdf_number(content_, y);
+  content_ += ' ';
+  append_pdf_number(content_, width);
+  content_ += ' ';
+  append_pdf_number(content_, height);
+  content_ += " re\nS\n";
+}
+
+void PdfWriter::text(Font font, double size, double x, double y, std::string_view characters) {
+  int name = 0;
+  while (name < fonts_used_ && used_[name] != font) ++name;
+  if (name == fonts_used_) used_[fonts_used_++] = font;
+  content_ += "BT\n/F";
+  content_ += static_cast<char>('1' + name);
+  content_ += ' ';
+  append_pdf_number(content_, size);
+  content_ += " Tf\n";
+  append_pdf_number(content_, x);
+  content_ += ' ';
+  append_pdf_number(content_, y);
+  content_ += " Td\n";
+  append_string(content_, characters);
+  content_ += " Tj\nET\n";
+}
+
+void PdfWriter::end_page() {
+  if (!open_) return;
+  open_ = false;
+  put_page(content_);
+}
+
+void PdfWriter::put_page(std::string_view content) {
+  const int page = first_page_object + 2 * pages_++;
+  start_object(page);
+  out("<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 ");
+  append_pdf_number(out_, width_);
+  out_ += ' ';
+  append_pdf_number(out_, height_);
+  out(" ] /Resources << /ProcSet [ /PDF /Text ]");
+  if (fonts_used_ > 0) {
+    out(" /Font <<");
+    for (int k = 0; k < fonts_used_; ++k) {
+      out(" /F");
+      out_ += static_cast<char>('1' + k);
+      out_ += ' ';
+      append_int(out_, static_cast<std::uint64_t>(font_object[static_cast<int>(used_[k])]));
+      out(" 0 R");
+    }
+    out(" >>");
+  }
+  out(" >> /Contents ");
+  append_int(out_, static_cast<std::uint64_t>(page + 1));
+  out(" 0 R >>\nendobj\n");
+  start_object(page + 1);
+  out("<< /Length ");
+  append_int(out_, content.size());
+  out(" >>\nstream\n");
+  // A long page goes to the sink as it is rather than through the buffer.
+  if (content.size() >= sink_piece) {
+    drain();
+    at_ += content.size();
+    sink_(content);
+  } else {
+    out(content);
+  }
+  out("\nendstream\nendobj\n");
+}
+
+void PdfWriter::finish(std::string_view creator) {
+  if (finished_) return;
+  end_page();
+  finished_ = true;
+  start_object(catalog_object);
+  out("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  start_object(pages_object);
+  out("<< /Type /Pages /Count ");
+  append_int(out_, static_cast<std::uint64_t>(pages_));
+  out("\n/Kids [");
+  for (int k = 0; k < pages_; ++k) {
+    out_ += k % 10 ? " " : "\n";
+    append_int(out_, static_cast<std::uint64_t>(first_page_object + 2 * k));
+    out(" 0 R");
+  }
+  out(" ] >>\nendobj\n");
+  start_object(info_object);
+  out("<< /Creator ");
+  append_string(out_, creator);
+  out(" >>\nendobj\n");
+  for (int f = 0; f < 2; ++f) {
+    start_object(font_object[f]);
+    out("<< /Type /Font /Subtype /Type1 /BaseFont /");
+    out(font_name[f]);
+    out(" /Encoding /WinAnsiEncoding >>\nendobj\n");
+  }
+  const std::uint64_t xref = at_ + out_.size();
+  out("xref\n0 ");
+  append_int(out_, offsets_.size());
+  out("\n0000000000 65535 f\r\n");
+  for (std::size_t k = 1; k < offsets_.size(); ++k) {
+    append_offset(out_, offsets_[k]);
+    out(" 00000 n\r\n");
+  }
+  out("trailer\n<< /Size ");
+  append_int(out_, offsets_.size());
+  out(" /Root 1 0 R /Info 3 0 R >>\nstartxref\n");
+  append_int(out_, xref);
+  out("\n%%EOF\n");
+  at_ += out_.size();
+  sink_(out_);
+  out_.clear();
+}
+
+void PdfWriter::start_object(int number) {
+  const auto n = static_cast<std::size_t>(number);
+  if (offsets_.size() <= n) offsets_.resize(n + 1);
+  offsets_[n] = at_ + out_.size();
+  append_int(out_, n);
+  out(" 0 obj\n");
+}
+
+void PdfWriter::out(std::string_view bytes) {
+  out_.append(bytes);
+  if (out_.size() >= sink_piece) drain();
+}
+
+void PdfWriter::drain() {
+  at_ += out_.size();
+  sink_(out_);
+  out_.clear();
+}
+
+}  // namespace btrt
