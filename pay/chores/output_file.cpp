@@ -1,6 +1,7 @@
 // Buffered export output through the file layer.
 #include "pay/chores/output_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,8 @@ namespace bt::pay {
 namespace {
 
 constexpr std::size_t buffer_size = 1 << 20;
+// Written bytes handed to the disk at a time while the export goes on.
+constexpr std::uint64_t writeback_step = std::uint64_t{8} << 20;
 
 }  // namespace
 
@@ -27,9 +30,14 @@ OutputFile::OutputFile(const std::string& path, std::ostream& out) : path_(path)
   // A temporary left by an export that was stopped is simply replaced.
   ::unlink(temp_.c_str());
   file_ = btrt::File::open(temp_, btrt::File::Mode::create);
+  // Only to have the kernel start writing the pages out early, so that the
+  // sync at the end finds little left to write; without it nothing changes
+  // but the time of that sync.
+  if (!btrt::memory_files::in_use()) writeback_ = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 OutputFile::~OutputFile() {
+  if (writeback_ >= 0) ::close(writeback_);
   if (!out_ && !committed_) {
     file_.close();
     ::unlink(temp_.c_str());
@@ -54,6 +62,11 @@ void OutputFile::put(std::string_view text) {
     file_.write_at(written_,
                    std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     written_ += text.size();
+    if (writeback_ >= 0 && written_ - handed_ >= writeback_step) {
+      ::sync_file_range(writeback_, static_cast<off_t>(handed_),
+                        static_cast<off_t>(written_ - handed_), SYNC_FILE_RANGE_WRITE);
+      handed_ = written_;
+    }
   }
 }
 
