@@ -2,6 +2,7 @@
 #include "pay/chores/columns.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -76,6 +77,24 @@ bool valid_yymmdd(std::string_view s) {
   // YYMMDD as the MM-DD-19YY the date check reads.
   const char date[] = {s[2], s[3], '-', s[4], s[5], '-', '1', '9', s[0], s[1]};
   return btrt::valid_date(std::string_view(date, sizeof date));
+}
+
+// Two capitals that the state check takes as they are: looked up in a
+// table the check itself filled once, not compared with every state.
+bool capital_state_code(std::string_view s) {
+  static const std::array<bool, 26 * 26> codes = [] {
+    std::array<bool, 26 * 26> t{};
+    for (char a = 'A'; a <= 'Z'; ++a)
+      for (char b = 'A'; b <= 'Z'; ++b) {
+        const char code[] = {a, b};
+        const std::string_view v(code, 2);
+        t[static_cast<std::size_t>((a - 'A') * 26 + (b - 'A'))] = btrt::state_code_check(v) == v;
+      }
+    return t;
+  }();
+  const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+  return s.size() == 2 && capital(s[0]) && capital(s[1]) &&
+         codes[static_cast<std::size_t>((s[0] - 'A') * 26 + (s[1] - 'A'))];
 }
 
 bool check_text(const Column& c, std::string_view cell, Into out) {
@@ -377,7 +396,12 @@ PlainCell plain_cell(const Column& c, std::string_view cell) {
       p.whole = static_cast<std::int16_t>(v);
       return p;
     }
-    case K::state:
+    case K::state: {
+      // A code already in capitals is stored as it is; any other the long way.
+      const std::string_view s = trimmed(unguarded(cell));
+      if (s.empty() || capital_state_code(s)) return fits(s);
+      return {};
+    }
     case K::custom:
       return {};
   }

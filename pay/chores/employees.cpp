@@ -5,6 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
 
 #include "btrt/file.h"
 #include "pay/chores/csv.h"
@@ -42,6 +48,111 @@ bool holds_data(const E& r) {
   return std::any_of(r.bytes.begin() + past_number, r.bytes.end(),
                      [](std::uint8_t b) { return b != 0 && b != ' '; });
 }
+
+// The old records, which the rows then replace in place: the one copy of
+// the employee file the import holds. A large file is copied in by a
+// helper thread while the rows are read and checked, so that the pages
+// taken for it cost the rows no time; a row waits only for the record it
+// stands for. A small one is read at once, before any row.
+class EmployeeTable {
+ public:
+  explicit EmployeeTable(const std::string& path) {
+    EmployeeFile file;
+    if (btrt::file_exists(path)) {
+      file = EmployeeFile::open(path, btrt::File::Mode::read_only);
+      old_count_ = file.count();
+    }
+    capacity_ = std::max<std::size_t>(static_cast<std::size_t>(old_count_),
+                                      static_cast<std::size_t>(largest_employee_number));
+    // Room for every number an import can give; pages are taken only as
+    // records are put there.
+    data_ = static_cast<E*>(std::malloc(capacity_ * sizeof(E)));
+    if (!data_) throw std::bad_alloc();
+    size_ = static_cast<std::size_t>(old_count_);
+    if (old_count_ == 0) return;
+    if (old_count_ < read_aside_least) {
+      read(file);
+      return;
+    }
+    reader_ = std::thread([this, f = std::move(file)]() mutable {
+      try {
+        read(f);
+      } catch (...) {
+        {
+          std::lock_guard lock(mutex_);
+          failed_ = std::current_exception();
+        }
+        failing_.store(true, std::memory_order_release);
+        read_.store(old_count_, std::memory_order_release);
+      }
+      read_.notify_all();
+    });
+  }
+  ~EmployeeTable() {
+    if (reader_.joinable()) reader_.join();
+    std::free(data_);
+  }
+  EmployeeTable(const EmployeeTable&) = delete;
+  EmployeeTable& operator=(const EmployeeTable&) = delete;
+
+  std::int64_t old_count() const { return old_count_; }
+  std::size_t size() const { return size_; }
+  // Record n (from 1), once it is read.
+  E& at(std::size_t n) {
+    if (static_cast<std::int64_t>(n) <= old_count_) wait_for(static_cast<std::int64_t>(n));
+    return data_[n - 1];
+  }
+  // Past the old records only the import puts any.
+  void resize(std::size_t n, const E& fresh) {
+    for (std::size_t i = size_; i < n; ++i) data_[i] = fresh;
+    size_ = n;
+  }
+  // Waits until the whole file is read; throws what its reading threw.
+  void wait_all() {
+    wait_for(old_count_);
+    if (reader_.joinable()) reader_.join();
+    std::lock_guard lock(mutex_);
+    if (failed_) std::rethrow_exception(failed_);
+  }
+  std::span<const std::uint8_t> bytes() {
+    wait_all();
+    static_assert(sizeof(E) == E::size, "the records lie end to end as the file holds them");
+    return std::span(reinterpret_cast<const std::uint8_t*>(data_), size_ * E::size);
+  }
+
+ private:
+  static constexpr std::int64_t read_aside_least = 4096;
+  static constexpr std::int64_t read_step = 512;
+
+  void read(EmployeeFile& f) {
+    f.scan(1, old_count_, [&](std::int64_t n, const E& r) {
+      data_[n - 1] = r;
+      if (n % read_step == 0 || n == old_count_) {
+        read_.store(n, std::memory_order_release);
+        read_.notify_all();
+      }
+      return true;
+    });
+  }
+  void wait_for(std::int64_t n) {
+    for (std::int64_t got = read_.load(std::memory_order_acquire); got < n;
+         got = read_.load(std::memory_order_acquire))
+      read_.wait(got, std::memory_order_acquire);
+    if (failing_.load(std::memory_order_acquire)) {
+      std::lock_guard lock(mutex_);
+      std::rethrow_exception(failed_);
+    }
+  }
+
+  E* data_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
+  std::int64_t old_count_ = 0;
+  std::atomic<std::int64_t> read_{0};  // records read so far
+  std::atomic<bool> failing_{false};   // the reading threw: failed_ is set
+  std::mutex mutex_;
+  std::exception_ptr failed_;
+  std::thread reader_;
+};
 
 }  // namespace
 
@@ -92,10 +203,8 @@ const std::vector<Column>& employee_columns() {
 
 ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
                                const std::string& source, ImportMode mode) {
-  // The old records, which the rows then replace in place: the one copy of
-  // the employee file the import holds.
-  std::vector<E> records = read_all_records<E>(files.employee);
-  const auto old_count = static_cast<std::int64_t>(records.size());
+  EmployeeTable records(files.employee);
+  const std::int64_t old_count = records.old_count();
 
   ImportPlan plan;
   plan.columns = &employee_columns();
@@ -129,7 +238,7 @@ ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
     if (records.size() < n) records.resize(n, fresh);
     // Each number is given once: the record there is still the old one,
     // whose bytes of the maintenance program the row keeps.
-    E& r = records[n - 1];
+    E& r = records.at(n);
     if (row.number <= old_count) {
       std::array<std::uint8_t, maintenance_size> kept;
       auto to = kept.begin();
@@ -153,37 +262,43 @@ ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
     given[n] = true;
     last = std::max(last, row.number);
   };
-  const std::int64_t first_assigned = read_import_rows(
-      csv, plan,
-      [&](const ImportRow& row) {
-        on_row(row);
-        scratch = fresh;
-      },
-      nullptr, store);
+  std::int64_t first_assigned = 0;
+  try {
+    first_assigned = read_import_rows(
+        csv, plan,
+        [&](const ImportRow& row) {
+          on_row(row);
+          scratch = fresh;
+        },
+        nullptr, store);
+  } catch (...) {
+    // A fault of the employee file is told before anything the rows say,
+    // as when the file was read before them.
+    records.wait_all();
+    throw;
+  }
+  records.wait_all();
 
   std::int64_t next = first_assigned;
   for (E& r : unnumbered) {
     r.set(E::employee_number, static_cast<std::int16_t>(next));
     const auto n = static_cast<std::size_t>(next++);
     if (records.size() < n) records.resize(n, fresh);
-    records[n - 1] = r;
+    records.at(n) = r;
     ++summary.added;
   }
   if (mode == ImportMode::replace) {
     // The file holds the rows and nothing else: the numbers no row gave
     // or took are gaps.
     const auto end = static_cast<std::size_t>(std::max(last, next - 1));
-    records.resize(end);
+    records.resize(end, fresh);
     given.resize(end + 1);
     for (std::size_t n = 1; n < static_cast<std::size_t>(first_assigned) && n <= end; ++n)
-      if (!given[n]) records[n - 1] = fresh;
+      if (!given[n]) records.at(n) = fresh;
   }
   summary.records = static_cast<std::int64_t>(records.size());
 
-  static_assert(sizeof(E) == E::size, "the records lie end to end as the file holds them");
-  btrt::write_file_atomic(
-      written_path(files.employee),
-      std::span(reinterpret_cast<const std::uint8_t*>(records.data()), records.size() * E::size));
+  btrt::write_file_atomic(written_path(files.employee), records.bytes());
   return summary;
 }
 
