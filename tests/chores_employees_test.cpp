@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cerrno>
 #include <filesystem>
 
+#include "btrt/file.h"
+#include "btrt/run_error.h"
 #include "chores_test_util.h"
 #include "pay/chores/csv.h"
 #include "pay/chores/employees.h"
@@ -473,6 +476,59 @@ TEST_F(EmployeesTest, AnImportWritesThroughASymbolicLinkAndKeepsIt) {
   fs::create_symlink("EMPLOYEE.DAT", files.employee);
   EXPECT_NE(refusal("last_name,pay_frequency,status\nSmith,52,1\n").find("leads round in a loop"),
             std::string::npos);
+}
+
+// A file of thousands of employees is read beside the rows: each row, in
+// whatever order it comes, gets its own record and keeps that record's
+// bytes of the maintenance program; a fault reading the file is what the
+// import tells, before anything the rows say, and nothing is written.
+TEST_F(EmployeesTest, ALargeFileIsReadBesideTheRows) {
+  make_company();
+  constexpr int n = 6000;
+  const std::string head = "employee_number,last_name,first_name,pay_frequency,status\n";
+  std::string csv = head;
+  for (int i = 1; i <= n; ++i) csv += std::to_string(i) + ",Old" + std::to_string(i) + ",,52,1\n";
+  import(csv);
+  mark_maintenance_bytes();
+  const auto original = bt::test::bytes_of(files.employee);
+
+  std::string reversed = head;
+  for (int i = n; i >= 1; --i)
+    reversed += std::to_string(i) + ",Row" + std::to_string(i) + ",Zed,26,1\n";
+  reversed += ",Newman,Nora,26,1\n";
+  const ImportSummary s = import(reversed);
+  EXPECT_EQ(s.updated, n);
+  EXPECT_EQ(s.added, 1);
+  const auto now = bt::test::bytes_of(files.employee);
+  ASSERT_EQ(now.size(), (n + 1) * E::size);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    E r;
+    std::copy_n(now.begin() + static_cast<std::ptrdiff_t>(i * E::size), E::size, r.bytes.begin());
+    ASSERT_EQ(r.get(E::last_name), padded("Row" + std::to_string(i + 1), 25)) << i;
+    ASSERT_EQ(r.get(E::first_name), padded("Zed", 15)) << i;
+    for (std::size_t off : {156u, 228u, 246u, 311u})
+      ASSERT_EQ(r.bytes[off], original[i * E::size + off]) << i << " " << off;
+  }
+  EXPECT_EQ(record(n + 1).get(E::last_name), padded("Newman", 25));
+
+  bt::test::write_bytes(files.employee, original);
+  const std::string employee_file = files.employee;
+  btrt::set_fault_hook([employee_file](btrt::FileOp op, const std::string& path) {
+    return op == btrt::FileOp::read && path == employee_file ? EIO : 0;
+  });
+  std::string told;
+  try {
+    // The bad row first: no row then waits for a record.
+    import(head + "x,Bad,,52,1\n" + reversed.substr(head.size()));
+  } catch (const btrt::RunError& e) {
+    told = e.what();
+  } catch (const ChoreRefused& e) {
+    told = std::string("refused: ") + e.what();
+  }
+  btrt::set_fault_hook({});
+  EXPECT_NE(told.find(employee_file), std::string::npos) << told;
+  EXPECT_EQ(told.find("refused"), std::string::npos) << told;
+  EXPECT_EQ(bt::test::bytes_of(files.employee), original);
 }
 
 TEST_F(EmployeesTest, UpdateKeepsTheOtherRecordsAndReplaceKeepsOnlyTheRows) {
