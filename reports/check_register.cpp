@@ -44,9 +44,9 @@ class CheckRegister : public Report {
     const DatedPaycheck* next = l_.next();
     if (!next) return false;
     const DatedPaycheck& p = *next;
-    const DetailAmounts a = detail_amounts(p.record);
+    const DetailAmounts a = detail_amounts(*p.record);
     paid_ += a.net_pay;
-    run.line(line_pattern(p.name, a.net_pay, p.record.get(PayrollRecord::check_number)));
+    run.line(line_pattern(p.name, a.net_pay, p.record->get(PayrollRecord::check_number)));
     return l_.more();
   }
 

@@ -31,7 +31,7 @@ class EmployeeList : public Report {
     const DatedPaycheck& p = *next;
     // A deleted employee, or a number that names nobody, keeps his pay on
     // the list under an empty name.
-    run.line(text_at(22, line_pattern(p.list_name, p.record.get(PayrollRecord::gross_pay))));
+    run.line(text_at(22, line_pattern(p.list_name, p.record->get(PayrollRecord::gross_pay))));
     return l_.more();
   }
 

@@ -80,9 +80,9 @@ bool DateListing::more() {
 const DatedPaycheck* DateListing::next() {
   if (!more()) return nullptr;
   DatedPaycheck& p = current_;
-  p.record = piece_[taken_++];
+  p.record = &piece_[taken_++];
   p.name = p.list_name = p.social_security_number = p.state = {};
-  const int e = p.record.get(PayrollRecord::employee_record_number);
+  const int e = p.record->get(PayrollRecord::employee_record_number);
   // A number outside the employee file names nobody.
   if (e >= 1 && static_cast<std::size_t>(e) <= names_.size()) {
     using E = EmployeeRecord;

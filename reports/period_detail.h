@@ -17,7 +17,7 @@
 namespace bt::btrp {
 
 struct DatedPaycheck {
-  PayrollRecord record;
+  const PayrollRecord* record = nullptr;
   std::string_view name;       // display name; empty when no employee has the number
   std::string_view list_name;  // the same, but empty for a deleted employee
   std::string_view social_security_number;
@@ -29,7 +29,7 @@ struct DatedPaycheck {
 // employees' names are read once; the payroll file a piece at a time as the
 // paychecks are asked for, so a listing of every employee of a large
 // company is never held whole. The names stay valid while the listing
-// lives; a paycheck until the next call of next().
+// lives; a paycheck until the next call of next() or more().
 class DateListing {
  public:
   // stop is asked between pieces of the payroll file; true ends the
@@ -41,7 +41,7 @@ class DateListing {
   const std::string& date() const { return date_; }
   // The next paycheck of the date; nullptr after the last one.
   const DatedPaycheck* next();
-  // Whether next() has another paycheck (the one it handed over stays).
+  // Whether next() has another paycheck.
   bool more();
   // Back to the first paycheck (the file is read again).
   void rewind();

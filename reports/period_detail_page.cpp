@@ -85,13 +85,13 @@ class PeriodDetail : public Report {
     const DatedPaycheck* next = l_.next();
     if (!next) return false;
     const DatedPaycheck& p = *next;
-    const DetailAmounts a = detail_amounts(p.record);
+    const DetailAmounts a = detail_amounts(*p.record);
     totals_ += a;
     if (!run.printing())
       run.line(summary_pattern(p.name, a.gross, a.taxes(), a.deductions, a.non_taxable, a.eic,
                                a.net_pay));
     else if (run.wide())
-      wide_lines(run, p.name, a, p.record.get(P::check_number), p.social_security_number, p.state);
+      wide_lines(run, p.name, a, p.record->get(P::check_number), p.social_security_number, p.state);
     else
       block(run, p);
     return l_.more();
@@ -118,7 +118,7 @@ class PeriodDetail : public Report {
 
   // The 13 lines of one paycheck.
   void block(ReportRun& run, const DatedPaycheck& p) const {
-    const PayrollRecord& r = p.record;
+    const PayrollRecord& r = *p.record;
     auto amount = [&](SingleField f) { return static_cast<double>(r.get(f)); };
     const double regular_rate = amount(P::regular_rate), regular_hours = amount(P::regular_hours);
     const double overtime_rate = amount(P::overtime_rate),

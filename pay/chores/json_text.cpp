@@ -1,5 +1,6 @@
 #include "pay/chores/json_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -12,12 +13,58 @@ namespace {
 constexpr std::size_t piece_size = 128 << 10;
 
 // Text that the library writes as it is: printable ASCII less the quote and
-// the backslash.
+// the backslash. Eight bytes at a time: every name and key of a listing is
+// looked at, some thirty a paycheck.
 bool plain(std::string_view s) {
-  for (unsigned char c : s)
-    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') return false;
-  return true;
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  // Whether any byte of w is below n (n at most 128).
+  const auto any_below = [](std::uint64_t w, std::uint64_t n) {
+    return (w - ones * n) & ~w & highs;
+  };
+  const auto odd = [&](std::uint64_t w) {
+    return any_below(w, 0x20) | (((w + ones) | w) & highs) |  // below a blank, or 0x7f and up
+           any_below(w ^ (ones * '"'), 1) | any_below(w ^ (ones * '\\'), 1);
+  };
+  const std::size_t n = s.size();
+  if (n < 8) {
+    for (unsigned char c : s)
+      if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') return false;
+    return true;
+  }
+  std::uint64_t w;
+  std::size_t i = 0;
+  for (; i + 8 < n; i += 8) {
+    std::memcpy(&w, s.data() + i, sizeof w);
+    if (odd(w)) return false;
+  }
+  // The last eight, some of them looked at already.
+  std::memcpy(&w, s.data() + n - 8, sizeof w);
+  return odd(w) == 0;
 }
+
+// The text of a short string without a call: two overlapping copies.
+void copy_text(char* out, std::string_view s) {
+  const std::size_t n = s.size();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, s.data(), sizeof head);
+    std::memcpy(&tail, s.data() + n - 8, sizeof tail);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + n - 8, &tail, sizeof tail);
+  } else if (n > 16 && n <= 32) {
+    char head[16], tail[16];
+    std::memcpy(head, s.data(), sizeof head);
+    std::memcpy(tail, s.data() + n - 16, sizeof tail);
+    std::memcpy(out, head, sizeof head);
+    std::memcpy(out + n - 16, tail, sizeof tail);
+  } else {
+    std::memcpy(out, s.data(), n);
+  }
+}
+
+// Blanks enough for any depth the reports' figures reach, copied whole.
+constexpr std::size_t blank_run = 32;
+constexpr char blanks[blank_run + 1] = "                                ";
 
 std::size_t number_chars(char* first, char* last, double d) {
   return static_cast<std::size_t>(nlohmann::detail::to_chars(first, last, d) - first);
@@ -31,13 +78,10 @@ JsonText::JsonText(Write write) : write_(std::move(write)), buffer_(piece_size) 
   numbers_.assign(std::size_t{1} << number_bits, zero);
 }
 
-char* JsonText::room(std::size_t n) {
-  if (used_ + n > buffer_.size()) {
-    write_(std::string_view(buffer_.data(), used_));
-    used_ = 0;
-    if (n > buffer_.size()) buffer_.resize(n);
-  }
-  return buffer_.data() + used_;
+void JsonText::hand_on(std::size_t n) {
+  write_(std::string_view(buffer_.data(), used_));
+  used_ = 0;
+  if (n > buffer_.size()) buffer_.resize(n);
 }
 
 void JsonText::put(std::string_view s) {
@@ -52,10 +96,14 @@ void JsonText::before_value() {
   }
   if (filled_.empty()) return;
   const std::size_t indent = 2 * filled_.size();
-  char* out = room(indent + 2);
+  char* out = room(std::max(indent, blank_run) + 2);
   if (filled_.back()) *out++ = ',';
   *out++ = '\n';
-  std::memset(out, ' ', indent);
+  // A fixed run in one copy: the blanks past the indent are overwritten next.
+  if (indent <= blank_run)
+    std::memcpy(out, blanks, blank_run);
+  else
+    std::memset(out, ' ', indent);
   used_ = static_cast<std::size_t>(out + indent - buffer_.data());
   filled_.back() = true;
 }
@@ -63,7 +111,10 @@ void JsonText::before_value() {
 JsonText& JsonText::key(std::string_view name) {
   before_value();
   string(name);
-  put(": ");
+  char* out = room(2);
+  out[0] = ':';
+  out[1] = ' ';
+  used_ += 2;
   after_key_ = true;
   return *this;
 }
@@ -111,7 +162,7 @@ void JsonText::string(std::string_view s) {
   }
   char* out = room(s.size() + 2);
   *out++ = '"';
-  std::memcpy(out, s.data(), s.size());
+  copy_text(out, s);
   out += s.size();
   *out++ = '"';
   used_ = static_cast<std::size_t>(out - buffer_.data());

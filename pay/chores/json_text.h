@@ -64,7 +64,11 @@ class JsonText {
   void string(std::string_view s);
   // Room for n more bytes at the end of the text, handing on what is there
   // first if need be.
-  char* room(std::size_t n);
+  char* room(std::size_t n) {
+    if (used_ + n > buffer_.size()) hand_on(n);
+    return buffer_.data() + used_;
+  }
+  void hand_on(std::size_t n);
   void put(std::string_view s);
 
   // The text of a double, remembered by its bits: a payroll's amounts come

@@ -61,14 +61,14 @@ void figures_text(Context& ctx, const ReportRequest& request,
   DetailAmounts totals;
   while (const DatedPaycheck* next = l.next()) {
     const DatedPaycheck& p = *next;
-    const DetailAmounts a = detail_amounts(p.record);
+    const DetailAmounts a = detail_amounts(*p.record);
     totals += a;
     j.begin_object();
-    j.member("employee", p.record.get(P::employee_record_number));
+    j.member("employee", p.record->get(P::employee_record_number));
     j.member("name", by_list_name ? p.list_name : p.name);
     j.member("social_security_number", btrt::trim_right(p.social_security_number));
     j.member("state", btrt::trim_right(p.state));
-    j.member("check_number", static_cast<std::int64_t>(p.record.get(P::check_number)));
+    j.member("check_number", static_cast<std::int64_t>(p.record->get(P::check_number)));
     amounts_text(j, a);
     j.end_object();
   }
