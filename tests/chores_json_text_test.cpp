@@ -106,6 +106,29 @@ TEST(JsonText, WritesWhatTheLibraryDumps) {
   for (const auto& j : cases) EXPECT_EQ(written(j), dumped(j)) << dumped(j);
 }
 
+// Names and keys are looked at several bytes at a time: a character that
+// needs the library's text is seen at any place in a string of any length,
+// and the deepest indents come out whole.
+TEST(JsonText, AnOddCharacterAnywhereInAString) {
+  const char odd[] = {'\x00', '\x1f', '"', '\\', '\x7f', '\x80', '\xc3', '\xff'};
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char c : odd) {
+        std::string s(size, 'a' + static_cast<char>(size % 26));
+        s[at] = c;
+        const ordered_json j = {{s, s}, {"k", {s}}};
+        ASSERT_EQ(written(j), dumped(j)) << size << " " << at << " " << int(c);
+      }
+    }
+    const std::string plain(size, ' ' + static_cast<char>(size));
+    const ordered_json j = {{plain, plain}};
+    ASSERT_EQ(written(j), dumped(j)) << size;
+  }
+  ordered_json deep = 1.5;
+  for (int depth = 0; depth < 24; ++depth) deep = {{"level", deep}, {"and", {depth}}};
+  EXPECT_EQ(written(deep), dumped(deep));
+}
+
 TEST(JsonText, HandsOnALongTextInPiecesThatJoinToTheWhole) {
   ordered_json rows = ordered_json::array();
   for (int i = 0; i < 20000; ++i)
