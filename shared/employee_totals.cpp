@@ -286,9 +286,9 @@ inline double single_of(const PayrollRecord& r, std::size_t offset) {
 }
 
 template <const Shape& S>
-inline void add_row(double* row, const PayrollRecord& r) {
+inline void add_row(double* row, const PayrollRecord& r, int month) {
   if constexpr (S.futa) {
-    if (const int q = tax::quarter_of_month(Period::month_of(r)); q > 0) {
+    if (const int q = tax::quarter_of_month(month); q > 0) {
       // As EmployeeSums::futa_payments() and add_futa_quarter() have it.
       constexpr std::size_t gross = S.slot_of(P::gross_pay), fringe = S.slot_of(P::fringe_benefits),
                             cafeteria = S.slot_of(P::cafeteria_plan);
@@ -335,17 +335,62 @@ namespace {
 template <const Shape& S>
 constexpr EmployeeTotals::Layout layout_of{S.width(), sums_of<S>};
 
+// PayrollRecord::month() with its stored "MM-" form read here, in the
+// loop, rather than in a call a paycheck.
+inline int month_in_place(const PayrollRecord& r) {
+  const std::uint8_t* d = r.bytes.data() + P::check_date.offset;
+  const unsigned tens = d[0] - unsigned{'0'}, ones = d[1] - unsigned{'0'};
+  if (tens < 10 && ones < 10 && d[2] == '-') [[likely]]
+    return static_cast<int>(tens * 10 + ones);
+  return r.month();
+}
+
 template <const Shape& S>
 bool pass(const std::string& payroll_path, const PassScope& scope, double* rows) {
   // Month values past 12 are no month of the year, whatever the period.
   return period_pass(payroll_path, scope, [rows](std::int64_t, const PayrollRecord& r) {
-    if (Period::month_of(r) >= 13) return;
+    const int month = month_in_place(r);
+    if (month >= 13) return;
     const auto e = static_cast<std::size_t>(r.get(PayrollRecord::employee_record_number) - 1);
-    add_row<S>(rows + e * S.width(), r);
+    add_row<S>(rows + e * S.width(), r, month);
   });
 }
 
 }  // namespace
+
+namespace {
+
+// f.template operator()<shape>() with the shape of the kept sums.
+template <typename F>
+auto with_shape(SumsKept sums, F&& f) {
+  switch (sums) {
+    case SumsKept::futa:
+      return f.template operator()<futa_shape>();
+    case SumsKept::forms:
+      return f.template operator()<forms_shape>();
+    case SumsKept::transmittal:
+      return f.template operator()<transmittal_shape>();
+    case SumsKept::pay:
+      return f.template operator()<pay_shape>();
+    case SumsKept::hours:
+      return f.template operator()<hours_shape>();
+    case SumsKept::deductions:
+      return f.template operator()<deductions_shape>();
+    case SumsKept::taxes:
+      return f.template operator()<taxes_shape>();
+    case SumsKept::other:
+      return f.template operator()<other_shape>();
+    case SumsKept::all:
+      break;
+  }
+  return f.template operator()<all_shape>();
+}
+
+}  // namespace
+
+std::size_t employee_totals_row_bytes(SumsKept sums) {
+  return with_shape(sums, []<const Shape & S>() { return S.width() * sizeof(double); });
+}
 
 EmployeeSums EmployeeTotals::of(std::int64_t employee) const {
   if (employee < 1 || employee > count_)
@@ -359,40 +404,11 @@ EmployeeTotals employee_totals(const std::string& payroll_path, std::int64_t emp
   t.count_ = std::max<std::int64_t>(employee_count, 0);
   PassScope pass_scope(scope.period, employee_count);
   pass_scope.stop = scope.stop;
-  const auto run = [&]<const Shape & S>() {
+  with_shape(scope.sums, [&]<const Shape & S>() {
     t.layout_ = &layout_of<S>;
     t.rows_.assign(static_cast<std::size_t>(t.count_) * S.width(), 0.0);
     t.complete = pass<S>(payroll_path, pass_scope, t.rows_.data());
-  };
-  switch (scope.sums) {
-    case SumsKept::all:
-      run.template operator()<all_shape>();
-      break;
-    case SumsKept::futa:
-      run.template operator()<futa_shape>();
-      break;
-    case SumsKept::forms:
-      run.template operator()<forms_shape>();
-      break;
-    case SumsKept::transmittal:
-      run.template operator()<transmittal_shape>();
-      break;
-    case SumsKept::pay:
-      run.template operator()<pay_shape>();
-      break;
-    case SumsKept::hours:
-      run.template operator()<hours_shape>();
-      break;
-    case SumsKept::deductions:
-      run.template operator()<deductions_shape>();
-      break;
-    case SumsKept::taxes:
-      run.template operator()<taxes_shape>();
-      break;
-    case SumsKept::other:
-      run.template operator()<other_shape>();
-      break;
-  }
+  });
   return t;
 }
 

@@ -137,6 +137,9 @@ class EmployeeTotals {
   std::vector<double> rows_;
 };
 
+// The bytes of one employee's row in a pass that keeps these sums.
+std::size_t employee_totals_row_bytes(SumsKept sums);
+
 // One pass over the payroll file: the paychecks of the period of employees
 // 1..employee_count, deleted records and check dates of month 13 or later
 // left out. A payroll file that does not exist holds no paychecks.

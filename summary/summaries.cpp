@@ -22,7 +22,7 @@ double other_deductions(const EmployeeSums& s) {
   return d;
 }
 
-bool any_above_zero(const std::vector<double>& v) {
+bool any_above_zero(const SummaryColumns& v) {
   for (double x : v)
     if (x > 0) return true;
   return false;
@@ -42,7 +42,7 @@ SummaryPeriod SummaryPeriod::quarter(int q) {
   return {Period::quarter_of_year(q), names[(q - 1) % 4]};
 }
 
-std::vector<double> summary_columns(SummaryKind kind, const EmployeeSums& s) {
+SummaryColumns summary_columns(SummaryKind kind, const EmployeeSums& s) {
   switch (kind) {
     case SummaryKind::pay:
       return {pay_wages(s),      s.overtime_pay,    s.tips,
@@ -50,7 +50,8 @@ std::vector<double> summary_columns(SummaryKind kind, const EmployeeSums& s) {
     case SummaryKind::hours:
       return {s.regular_hours, s.overtime_hours, s.regular_hours + s.overtime_hours};
     case SummaryKind::deduction:
-      return {s.deductions.begin(), s.deductions.end()};
+      return {s.deductions[0], s.deductions[1], s.deductions[2],
+              s.deductions[3], s.deductions[4], s.deductions[5]};
     case SummaryKind::tax:
       return {s.federal_tax, s.fica_withheld(), s.state_tax,
               s.local_tax,   s.employee_sdi,    s.employee_ui};
@@ -145,13 +146,14 @@ Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPer
     kind_totals[k].assign(summary_columns(kinds[k], {}).size(), 0.0);
   }
 
+  sum.rows.reserve(list.size());
   for (const btrt::PickEntry& entry : list) {
     const int e = entry.record();
     if (e < 1 || e > t.count()) continue;
     const EmployeeSums s = t.of(e);
     for (std::size_t k = 0; k < 5; ++k) {
       if (!wanted[k] || !listed_in(kinds[k], s)) continue;
-      const std::vector<double> c = summary_columns(kinds[k], s);
+      const SummaryColumns c = summary_columns(kinds[k], s);
       for (std::size_t i = 0; i < c.size(); ++i) kind_totals[k][i] += c[i];
     }
     if (!listed_in(kind, s)) continue;

@@ -3,7 +3,11 @@
 // with the report's totals. The sums come from the per-employee totals.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,13 +30,29 @@ struct SummaryPeriod {
   static SummaryPeriod quarter(int q);
 };
 
+// A kind's columns (twelve at most) held in place: a summary of every
+// employee makes a few of them an employee.
+struct SummaryColumns {
+  std::array<double, 12> values{};
+  std::size_t count = 0;
+
+  SummaryColumns() = default;
+  SummaryColumns(std::initializer_list<double> v) : count(v.size()) {
+    std::copy(v.begin(), v.end(), values.begin());
+  }
+  std::size_t size() const { return count; }
+  double operator[](std::size_t i) const { return values[i]; }
+  const double* begin() const { return values.data(); }
+  const double* end() const { return values.data() + count; }
+};
+
 // One listed employee: the name as the employee list holds it, and the
 // kind's columns in the order of its heading.
 struct SummaryRow {
   int employee = 0;
   std::string name;
   std::string social_security_number, state;  // of the consolidated entries only
-  std::vector<double> columns;
+  SummaryColumns columns;
 };
 
 struct Summary {
@@ -49,7 +69,7 @@ struct Summary {
 // The kind's columns of one employee's sums (Hours: regular, overtime and
 // their sum; Consolidated: gross, federal, FICA, state, local, UI, SDI,
 // cafeteria plan, 401(K), deductions 1-5, non-taxable, net pay + non-taxable).
-std::vector<double> summary_columns(SummaryKind kind, const EmployeeSums& s);
+SummaryColumns summary_columns(SummaryKind kind, const EmployeeSums& s);
 // Whether the employee is listed in the kind's summary.
 bool listed_in(SummaryKind kind, const EmployeeSums& s);
 

@@ -1,6 +1,8 @@
 // The summaries' pages.
 #include "summary/summary_page.h"
 
+#include <span>
+
 #include "btrt/keys.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
@@ -103,14 +105,14 @@ class SummaryReport : public Report {
     if (blocks(run))
       block(run, r, s_.sums[i]);
     else
-      row(run, r.name, r.columns, &r);
+      row(run, r.name, std::span<const double>(r.columns.begin(), r.columns.end()), &r);
     return next_ < s_.rows.size();
   }
 
   void totals(ReportRun& run) override {
     if (!s_.complete || blocks(run)) return;
     if (s_.kind == SummaryKind::consolidated) run.line();
-    row(run, "Totals", s_.totals, nullptr);
+    row(run, "Totals", std::span<const double>(s_.totals), nullptr);
   }
 
  private:
@@ -153,7 +155,7 @@ class SummaryReport : public Report {
     return l.text();
   }
 
-  void row(ReportRun& run, const std::string& name, const std::vector<double>& c,
+  void row(ReportRun& run, const std::string& name, std::span<const double> c,
            const SummaryRow* r) const {
     std::string line = name_field(name);
     if (s_.kind == SummaryKind::hours) {

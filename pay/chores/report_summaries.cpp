@@ -2,6 +2,8 @@
 // pages as BTSM prints, or the figures by name.
 #include "pay/chores/report_summaries.h"
 
+#include <span>
+
 #include "btrt/util.h"
 #include "pay/chores/json_text.h"
 #include "pay/chores/stored_text.h"
@@ -39,32 +41,40 @@ SummaryPeriod period_of(const ReportRequest& r) {
 }
 
 // The column names of each kind, in the columns' order.
-std::vector<std::string> column_names(SummaryKind k) {
+std::span<const char* const> column_names(SummaryKind k) {
+  static const char* const pay[] = {"wages", "overtime", "tips", "earnings1", "earnings2", "total"};
+  static const char* const hours[] = {"regular_hours", "overtime_hours", "total_hours"};
+  static const char* const deduction[] = {"deduction1", "deduction2", "deduction3",
+                                          "deduction4", "deduction5", "deduction6"};
+  static const char* const tax[] = {"federal", "fica", "state", "local", "sdi", "ui"};
+  static const char* const misc[] = {"net_pay",  "non_taxable",     "cafeteria_plan", "k401_plan",
+                                     "advances", "fringe_benefits", "meals"};
+  static const char* const consolidated[] = {
+      "gross",       "federal", "fica",           "state",     "local",
+      "ui",          "sdi",     "cafeteria_plan", "k401_plan", "other_deductions",
+      "non_taxable", "net_pay"};
   switch (k) {
     case SummaryKind::pay:
-      return {"wages", "overtime", "tips", "earnings1", "earnings2", "total"};
+      return pay;
     case SummaryKind::hours:
-      return {"regular_hours", "overtime_hours", "total_hours"};
+      return hours;
     case SummaryKind::deduction:
-      return {"deduction1", "deduction2", "deduction3", "deduction4", "deduction5", "deduction6"};
+      return deduction;
     case SummaryKind::tax:
-      return {"federal", "fica", "state", "local", "sdi", "ui"};
+      return tax;
     case SummaryKind::miscellaneous:
-      return {"net_pay",  "non_taxable",     "cafeteria_plan", "k401_plan",
-              "advances", "fringe_benefits", "meals"};
+      return misc;
     case SummaryKind::consolidated:
       break;
   }
-  return {"gross",       "federal", "fica",           "state",     "local",
-          "ui",          "sdi",     "cafeteria_plan", "k401_plan", "other_deductions",
-          "non_taxable", "net_pay"};
+  return consolidated;
 }
 
 void summary_pages(Context& ctx, const ReportRequest& request) {
   show_summary(ctx, compute_summary(ctx.block, kind_of(request), period_of(request)), "1", false);
 }
 
-void columns_text(JsonText& j, SummaryKind k, const std::vector<double>& values) {
+void columns_text(JsonText& j, SummaryKind k, std::span<const double> values) {
   const auto names = column_names(k);
   for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
     j.member(names[i], cents(values[i]));
@@ -86,7 +96,7 @@ void summary_figures_text(Context& ctx, const ReportRequest& request,
     j.begin_object();
     j.member("employee", r.employee);
     j.member("name", r.name);
-    columns_text(j, k, r.columns);
+    columns_text(j, k, {r.columns.begin(), r.columns.end()});
     j.end_object();
   }
   j.end_array();
