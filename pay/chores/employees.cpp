@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -66,8 +67,9 @@ class EmployeeTable {
                                       static_cast<std::size_t>(largest_employee_number));
     // Room for every number an import can give; pages are taken only as
     // records are put there.
-    data_ = static_cast<E*>(std::malloc(capacity_ * sizeof(E)));
-    if (!data_) throw std::bad_alloc();
+    room_.reset(static_cast<E*>(std::malloc(capacity_ * sizeof(E))));
+    if (!room_) throw std::bad_alloc();
+    data_ = room_.get();
     size_ = static_cast<std::size_t>(old_count_);
     if (old_count_ == 0) return;
     if (old_count_ < read_aside_least) {
@@ -90,7 +92,6 @@ class EmployeeTable {
   }
   ~EmployeeTable() {
     if (reader_.joinable()) reader_.join();
-    std::free(data_);
   }
   EmployeeTable(const EmployeeTable&) = delete;
   EmployeeTable& operator=(const EmployeeTable&) = delete;
@@ -144,6 +145,10 @@ class EmployeeTable {
     }
   }
 
+  struct Free {
+    void operator()(E* p) const { std::free(p); }
+  };
+  std::unique_ptr<E, Free> room_;  // freed also when the reading at once throws
   E* data_ = nullptr;
   std::size_t size_ = 0, capacity_ = 0;
   std::int64_t old_count_ = 0;
