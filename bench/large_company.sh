@@ -125,7 +125,9 @@ before_cmd=""
 floor_cmd="cat '$payroll' >/dev/null"
 fresh "pay report work-record, all employees" "$bin/pay" report work-record "$large"
 "$bin/pay" export-payroll "$large" "$work/export.csv" >/dev/null
-floor_cmd="cp '$work/export.csv' '$work/export.floor'"
+# The export makes its file durable before it renames it into place, so
+# its floor writes the same bytes and makes them durable too.
+floor_cmd="cp '$work/export.csv' '$work/export.floor'; sync '$work/export.floor'"
 fresh "pay export-payroll ($(($(stat -c %s "$work/export.csv") / 1000000)) MB)" \
   "$bin/pay" export-payroll "$large" "$work/export.csv"
 rm -f "$work/export.csv" "$work/export.floor" "$work/job.floor"
@@ -136,7 +138,9 @@ for d in few_paychecks large; do
   rm -f "$work/export.csv"
 done
 "$bin/pay" export-employees "$large" "$work/employees.csv" >/dev/null
-floor_cmd="cat '$work/employees.csv' >/dev/null; cp '$large/EMPLOYEE.DAT' '$work/employee.floor'"
+# The import reads the CSV and writes the employee file durably (synced
+# before the rename), so its floor reads the one and copies and syncs the other.
+floor_cmd="cat '$work/employees.csv' >/dev/null; cp '$large/EMPLOYEE.DAT' '$work/employee.floor'; sync '$work/employee.floor'"
 fresh "pay import-employees of 32,767 rows" "$bin/pay" import-employees "$large" "$work/employees.csv"
 # The same import with a CSV of its header and one row: what is left of
 # the import's time without the CSV (reading and writing the employee
