@@ -3,6 +3,7 @@
 #include "quarterly/state_return.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "btrt/file.h"
 #include "btrt/util.h"
@@ -17,8 +18,9 @@ namespace {
 
 using P = PayrollRecord;
 
+// The library's rounding, by the quick reading the tax figures use.
 double cents(double amount) {
-  return btrt::round_cents(amount);
+  return tax::round_cents(amount);
 }
 
 double field(const P& r, SingleField f) {
@@ -50,19 +52,30 @@ StatePass::StatePass(int quarter, std::string state, bool state_option,
       state_(std::move(state)),
       state_option_(state_option),
       employees_(std::move(employees)),
-      sums_(employees_.size()) {}
+      sums_(employees_.size()),
+      count_(static_cast<int>(employees_.size())) {
+  // The record's two characters are compared as one number; a state of
+  // another length is no record's.
+  two_letters_ = state_.size() == P::state_code.width;
+  if (two_letters_) std::memcpy(&state_key_, state_.data(), sizeof state_key_);
+}
 
 void StatePass::add(const P& r) {
   const int e = r.get(P::employee_record_number);
-  if (e < 1 || e > employees()) return;
-  const bool active = r.view(P::state_code) == state_;
-  if (state_option_ && !active) return;
+  if (e < 1 || e > count_) return;
+  const auto in_state = [&] {
+    std::uint16_t code;
+    std::memcpy(&code, r.bytes.data() + P::state_code.offset, sizeof code);
+    return two_letters_ && code == state_key_;
+  };
+  if (state_option_ && !in_state()) return;
   const int q = tax::quarter_of_month(Period::month_of(r));
   if (q == 0) return;
   Sums& s = sums_[static_cast<std::size_t>(e - 1)];
   const double sw = state_wages(r);
   s.quarters[static_cast<std::size_t>(q - 1)] += sw;
   if (q != quarter_) return;
+  const bool active = in_state();
   s.wages += sw;
   s.weeks += field(r, P::weeks_worked);
   t_.sdi_withheld += field(r, P::employee_sdi);

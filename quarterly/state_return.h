@@ -4,6 +4,7 @@
 // quarter's wages under the state's limits. No screen, no printer.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -90,6 +91,9 @@ class StatePass {
   bool state_option_;
   std::vector<StateEmployee> employees_;
   std::vector<Sums> sums_;
+  int count_;
+  bool two_letters_ = false;
+  std::uint16_t state_key_ = 0;
   StateReturn t_;
 };
 
