@@ -68,8 +68,36 @@ std::size_t PeriodTotalsBuilder::entry_of(int employee) const {
              : 0;
 }
 
+namespace {
+
+using Bits4 = std::uint32_t __attribute__((vector_size(16)));
+using Floats4 = float __attribute__((vector_size(16)));
+
+// The four singles from offset on as doubles, each as tax::single() reads
+// it: the all-ones exponent of a NaN or infinity clears its lane to 0.
+template <typename Lanes>
+void four_singles(const PayrollRecord& r, std::size_t offset, Lanes& out) {
+  Bits4 x;
+  std::memcpy(&x, r.bytes.data() + offset, sizeof x);
+  if constexpr (std::endian::native == std::endian::big)
+    for (int k = 0; k < 4; ++k) x[k] = __builtin_bswap32(x[k]);
+  x &= std::bit_cast<Bits4>((x & 0x7f800000u) != 0x7f800000u);
+  out = __builtin_convertvector(std::bit_cast<Floats4>(x), Lanes);
+}
+
+using P = PayrollRecord;
+static_assert(P::tips_copy.offset == P::medicare_withheld.offset + 4 &&
+              P::federal_tax.offset == P::medicare_withheld.offset + 8 &&
+              P::state_tax.offset == P::medicare_withheld.offset + 12);
+static_assert(P::employee_sdi.offset == P::social_security_withheld.offset + 4 &&
+              P::local_tax.offset == P::social_security_withheld.offset + 8 &&
+              P::employee_ui.offset == P::social_security_withheld.offset + 12);
+static_assert(P::overtime_hours.offset == P::regular_hours.offset + 4 &&
+              P::pieces.offset == P::regular_hours.offset + 8);
+
+}  // namespace
+
 void PeriodTotalsBuilder::add(const PayrollRecord& r) {
-  using P = PayrollRecord;
   auto v = [&r](SingleField field) { return static_cast<double>(tax::single(r, field)); };
   Running& run = running_[entry_of(r.get(P::employee_record_number))];
 
@@ -81,18 +109,20 @@ void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   const DateKey key = DateKey::of(date);
   if (key > date_key_) return;
 
+  Lanes low, high, hours4;
+  four_singles(r, P::medicare_withheld.offset, low);
+  four_singles(r, P::social_security_withheld.offset, high);
+  four_singles(r, P::regular_hours.offset, hours4);
   const double liability =
-      tax::federal_liability(r, w, {rates_.ss_employer_rate, rates_.hi_employer_rate});
+      tax::federal_liability(low[2], high[0], low[0], v(P::advance_eic), w,
+                             {rates_.ss_employer_rate, rates_.hi_employer_rate});
   ThroughAmounts& t = f_.through;
-  const double state = v(P::state_tax), local = v(P::local_tax), sdi = v(P::employee_sdi);
-  const double hours = v(P::regular_hours), overtime = v(P::overtime_hours);
+  const double state = low[3], sdi = high[1], local = high[2];
+  const double hours = hours4[0], overtime = hours4[1];
   t.federal_liability += liability;
-  t.state_tax += state;
-  t.local_tax += local;
-  t.employee_sdi += sdi;
-  t.regular_hours += hours;
-  t.overtime_hours += overtime;
-  t.pieces += v(P::pieces);
+  through_low_ += low;
+  through_high_ += high;
+  through_hours_ += hours4;
   if (run.ui_and_sdi) t.ui_gross += v(P::gross_pay);
   if (!as_of_is_date_ && (as_of_.empty() || key > as_of_key_)) {
     as_of_.assign(date, date + 10);
@@ -103,10 +133,8 @@ void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   const auto q = static_cast<std::size_t>(tax::quarter_of(r));
   QuarterAmounts& qa = f_.quarters;
   qa.federal[q] += liability;
-  qa.state[q] += state;
-  qa.local[q] += local;
-  qa.sdi[q] += sdi;
-  qa.ui[q] += v(P::employee_ui);
+  quarter_low_[q] += low;
+  quarter_high_[q] += high;
   qa.hours[q] += hours + overtime;
   run.quarter_pay[q] += pay;
 
@@ -148,6 +176,19 @@ PeriodFigures PeriodTotalsBuilder::finish(const DepositTables& deposits) {
   f_.through.as_of.assign(as_of_.begin(), as_of_.end());
   PeriodAmounts& p = f_.period;
   QuarterAmounts& qa = f_.quarters;
+  ThroughAmounts& t = f_.through;
+  t.state_tax = through_low_[3];
+  t.employee_sdi = through_high_[1];
+  t.local_tax = through_high_[2];
+  t.regular_hours = through_hours_[0];
+  t.overtime_hours = through_hours_[1];
+  t.pieces = through_hours_[2];
+  for (std::size_t q = 0; q < qa.state.size(); ++q) {
+    qa.state[q] = quarter_low_[q][3];
+    qa.sdi[q] = quarter_high_[q][1];
+    qa.local[q] = quarter_high_[q][2];
+    qa.ui[q] = quarter_high_[q][3];
+  }
   const double ui_rate = rates_.ui_rate / 100;
   const double sdi_rate = rates_.sdi_employer_rate / 100;
   // Employees whose paychecks carry no employee number (entry 0) have no

@@ -115,6 +115,16 @@ class PeriodTotalsBuilder {
     auto operator<=>(const DateKey&) const = default;
   };
 
+  // Sums of four singles side by side, added lane by lane as four doubles:
+  // each lane gets the same additions in the same order as a sum of its own.
+  using Lanes = double __attribute__((vector_size(32)));
+  // Through the date and by quarter, the paychecks' singles in runs of four:
+  // Medicare, tips, federal tax, state tax | social security, SDI, local tax,
+  // employee UI | regular and overtime hours, pieces, rate. finish() takes
+  // out those the figures show.
+  Lanes through_low_{}, through_high_{}, through_hours_{};
+  std::array<Lanes, 5> quarter_low_{}, quarter_high_{};
+
   PeriodRates rates_;
   DateKey date_key_;
   DateKey as_of_key_;                        // of as_of_

@@ -178,14 +178,20 @@ inline double round_cents(double amount) {
 // The paycheck's federal tax liability, rounded to cents: income tax,
 // social security and Medicare withheld, the employer's share of both, less
 // the advance earned income credit paid with the check.
+// The same of the four singles as single() reads them, for a pass that has
+// read them already.
+inline double federal_liability(double federal_tax, double social_security_withheld,
+                                double medicare_withheld, double advance_eic, const FicaWages& w,
+                                const EmployerRates& rates) {
+  const double withheld = federal_tax + social_security_withheld + medicare_withheld;
+  return round_cents(withheld + rates.social_security * w.social_security +
+                     rates.medicare * w.medicare - advance_eic);
+}
 inline double federal_liability(const PayrollRecord& r, const FicaWages& w,
                                 const EmployerRates& rates) {
-  const double withheld = static_cast<double>(single(r, PayrollRecord::federal_tax)) +
-                          static_cast<double>(single(r, PayrollRecord::social_security_withheld)) +
-                          static_cast<double>(single(r, PayrollRecord::medicare_withheld));
-  return round_cents(withheld + rates.social_security * w.social_security +
-                     rates.medicare * w.medicare -
-                     static_cast<double>(single(r, PayrollRecord::advance_eic)));
+  return federal_liability(
+      single(r, PayrollRecord::federal_tax), single(r, PayrollRecord::social_security_withheld),
+      single(r, PayrollRecord::medicare_withheld), single(r, PayrollRecord::advance_eic), w, rates);
 }
 
 // Quarter 1-4 of a month 1-12; 0 for any other month.
@@ -193,7 +199,9 @@ inline int quarter_of_month(int month) {
   return month >= 1 && month <= 12 ? (month - 1) / 3 + 1 : 0;
 }
 // Of a paycheck, by the month of its check date.
-inline int quarter_of(const PayrollRecord& r) { return quarter_of_month(r.month()); }
+inline int quarter_of(const PayrollRecord& r) {
+  return quarter_of_month(r.month());
+}
 
 // The eighth-monthly period of a day of the month: 1 for days 1-3, 2 for
 // 4-7, 3 for 8-11, 4 for 12-15, 5 for 16-19, 6 for 20-22, 7 for 23-25, 8 for
