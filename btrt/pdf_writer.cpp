@@ -1,6 +1,7 @@
 #include "btrt/pdf_writer.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace btrt {
@@ -19,14 +20,87 @@ constexpr const char* font_name[2] = {"Courier", "Helvetica"};
 // Bytes gathered before they go to the sink.
 constexpr std::size_t sink_piece = 64 * 1024;
 
-void append_int(std::string& out, std::uint64_t n) {
+// The writers of the page contents put their bytes into room made for them
+// beforehand: a page is mostly numbers and short strings.
+char* put_int(char* p, std::uint64_t n) {
   char digits[20];
   int k = 0;
   do {
     digits[k++] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n);
-  while (k) out += digits[--k];
+  while (k) *p++ = digits[--k];
+  return p;
+}
+
+template <std::size_t N>
+char* put(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+
+constexpr std::size_t most_number_bytes = 28;
+
+char* put_number(char* p, double value) {
+  const double v = static_cast<float>(value);
+  const long long scaled = std::llround(v * 100000);
+  const std::uint64_t magnitude =
+      scaled < 0 ? static_cast<std::uint64_t>(-scaled) : static_cast<std::uint64_t>(scaled);
+  if (scaled < 0) *p++ = '-';
+  p = put_int(p, magnitude / 100000);
+  std::uint64_t fraction = magnitude % 100000;
+  if (fraction == 0) return p;
+  char digits[5];
+  for (int k = 4; k >= 0; --k, fraction /= 10) digits[k] = static_cast<char>('0' + fraction % 10);
+  int n = 5;
+  while (digits[n - 1] == '0') --n;
+  *p++ = '.';
+  std::memcpy(p, digits, static_cast<std::size_t>(n));
+  return p + n;
+}
+
+// The text of the numbers put last: a page repeats a few sizes, a left
+// margin and the baselines of its lines over and over.
+}  // namespace
+
+struct PdfWriter::Numbers {
+  char* put(char* p, double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    Entry& e = entries_[(bits * 0x9E3779B97F4A7C15u) >> 56];
+    if (!e.used || e.bits != bits) {
+      e.used = true;
+      e.bits = bits;
+      e.length = static_cast<std::uint8_t>(put_number(e.text, value) - e.text);
+    }
+    std::memcpy(p, e.text, e.length);
+    return p + e.length;
+  }
+
+  struct Entry {
+    std::uint64_t bits = 0;
+    bool used = false;
+    std::uint8_t length = 0;
+    char text[most_number_bytes];
+  };
+  Entry entries_[256];
+};
+
+namespace {
+
+// Room for at most `most` bytes at the end of out, and the end of what was
+// put there.
+char* room(std::string& out, std::size_t most) {
+  const std::size_t used = out.size();
+  out.resize(used + most);
+  return out.data() + used;
+}
+void used_to(std::string& out, const char* end) {
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+void append_int(std::string& out, std::uint64_t n) {
+  used_to(out, put_int(room(out, 20), n));
 }
 
 // Ten digits with leading zeros, as the cross-reference table has them.
@@ -47,44 +121,33 @@ struct Escapes {
 };
 const Escapes escapes;
 
-void append_string(std::string& out, std::string_view s) {
-  out += '(';
-  while (!s.empty()) {
-    std::size_t n = 0;
-    while (n < s.size() && !escapes.of[static_cast<unsigned char>(s[n])]) ++n;
-    out.append(s.data(), n);
-    s.remove_prefix(n);
-    if (s.empty()) break;
-    const auto c = static_cast<unsigned char>(s.front());
-    s.remove_prefix(1);
-    const char octal[4] = {'\\', static_cast<char>('0' + (c >> 6)),
-                           static_cast<char>('0' + ((c >> 3) & 7)),
-                           static_cast<char>('0' + (c & 7))};
-    out.append(octal, 4);
+char* put_string(char* p, std::string_view s) {
+  *p++ = '(';
+  for (unsigned char c : s) {
+    if (!escapes.of[c]) {
+      *p++ = static_cast<char>(c);
+      continue;
+    }
+    *p++ = '\\';
+    *p++ = static_cast<char>('0' + (c >> 6));
+    *p++ = static_cast<char>('0' + ((c >> 3) & 7));
+    *p++ = static_cast<char>('0' + (c & 7));
   }
-  out += ')';
+  *p++ = ')';
+  return p;
+}
+
+void append_string(std::string& out, std::string_view s) {
+  used_to(out, put_string(room(out, 2 + 4 * s.size()), s));
 }
 
 }  // namespace
 
 void append_pdf_number(std::string& out, double value) {
-  const double v = static_cast<float>(value);
-  const long long scaled = std::llround(v * 100000);
-  std::uint64_t magnitude =
-      scaled < 0 ? static_cast<std::uint64_t>(-scaled) : static_cast<std::uint64_t>(scaled);
-  if (scaled < 0) out += '-';
-  append_int(out, magnitude / 100000);
-  std::uint64_t fraction = magnitude % 100000;
-  if (fraction == 0) return;
-  char digits[5];
-  for (int k = 4; k >= 0; --k, fraction /= 10) digits[k] = static_cast<char>('0' + fraction % 10);
-  int n = 5;
-  while (digits[n - 1] == '0') --n;
-  out += '.';
-  out.append(digits, static_cast<std::size_t>(n));
+  used_to(out, put_number(room(out, most_number_bytes), value));
 }
 
-PdfWriter::PdfWriter(Sink sink) : sink_(std::move(sink)) {
+PdfWriter::PdfWriter(Sink sink) : sink_(std::move(sink)), numbers_(std::make_unique<Numbers>()) {
   offsets_.resize(first_page_object);
   // The second line's bytes above 127 tell a reader the file is binary.
   out("%PDF-1.3\n%\xE2\xE3\xCF\xD3\n");
@@ -102,36 +165,39 @@ void PdfWriter::begin_page(double width, double height) {
 }
 
 void PdfWriter::line_width(double width) {
-  append_pdf_number(content_, width);
-  content_ += " w\n";
+  char* p = room(content_, most_number_bytes + 3);
+  p = put_number(p, width);
+  used_to(content_, put(p, " w\n"));
 }
 
 void PdfWriter::stroke_rectangle(double x, double y, double width, double height) {
-  append_pdf_number(content_, x);
-  content_ += ' ';
-  append_pdf_number(content_, y);
-  content_ += ' ';
-  append_pdf_number(content_, width);
-  content_ += ' ';
-  append_pdf_number(content_, height);
-  content_ += " re\nS\n";
+  char* p = room(content_, 4 * most_number_bytes + 8);
+  p = put_number(p, x);
+  *p++ = ' ';
+  p = put_number(p, y);
+  *p++ = ' ';
+  p = put_number(p, width);
+  *p++ = ' ';
+  p = put_number(p, height);
+  used_to(content_, put(p, " re\nS\n"));
 }
 
 void PdfWriter::text(Font font, double size, double x, double y, std::string_view characters) {
   int name = 0;
   while (name < fonts_used_ && used_[name] != font) ++name;
   if (name == fonts_used_) used_[fonts_used_++] = font;
-  content_ += "BT\n/F";
-  content_ += static_cast<char>('1' + name);
-  content_ += ' ';
-  append_pdf_number(content_, size);
-  content_ += " Tf\n";
-  append_pdf_number(content_, x);
-  content_ += ' ';
-  append_pdf_number(content_, y);
-  content_ += " Td\n";
-  append_string(content_, characters);
-  content_ += " Tj\nET\n";
+  char* p = room(content_, 3 * most_number_bytes + 4 * characters.size() + 32);
+  p = put(p, "BT\n/F");
+  *p++ = static_cast<char>('1' + name);
+  *p++ = ' ';
+  p = numbers_->put(p, size);
+  p = put(p, " Tf\n");
+  p = numbers_->put(p, x);
+  *p++ = ' ';
+  p = numbers_->put(p, y);
+  p = put(p, " Td\n");
+  p = put_string(p, characters);
+  used_to(content_, put(p, " Tj\nET\n"));
 }
 
 void PdfWriter::end_page() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,12 +48,14 @@ class PdfWriter {
   int pages() const { return pages_; }
 
  private:
+  struct Numbers;
   void put_page(std::string_view content);
   void start_object(int number);
   void out(std::string_view bytes);
   void drain();
 
   Sink sink_;
+  std::unique_ptr<Numbers> numbers_;
   std::string out_;       // bytes not yet handed to the sink
   std::uint64_t at_ = 0;  // bytes of the file before out_
   std::vector<std::uint64_t> offsets_;

@@ -2,7 +2,9 @@
 // printer would (line feeds, carriage returns, form feeds, tabs, the
 // condensed and normal print codes) and set in Courier on US Letter pages.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,16 +69,33 @@ const AnsiTable ansi_table;
 // codes and every control code); the rest print one each.
 struct ActionBytes {
   bool of[256] = {};
+  // Only control codes (and DEL) act: the print codes are among them.
+  bool controls_only = true;
   explicit ActionBytes(PdfCodes codes) {
     for (int c = 0; c < 32; ++c) of[c] = true;
     of[127] = true;
-    for (int c : {codes.condensed, codes.normal})
-      if (c >= 0 && c < 256) of[c] = true;
+    for (int c : {codes.condensed, codes.normal}) {
+      if (c < 0 || c > 255) continue;
+      of[c] = true;
+      if (c >= 32 && c != 127) controls_only = false;
+    }
   }
-  // The length of the run of printing bytes at the start of s.
+  // The length of the run of printing bytes at the start of s. A job is
+  // mostly such runs, so they are passed over eight bytes at a time where
+  // that is possible.
   std::size_t printing(std::string_view s) const {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     std::size_t n = 0;
+    if (controls_only) {
+      constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+      for (; n + 8 <= s.size(); n += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + n, 8);
+        // A byte below 32, or a DEL (which is 0 once xored with 127).
+        const std::uint64_t del = w ^ (127 * ones);
+        if (((w - 32 * ones) & ~w & highs) | ((del - ones) & ~del & highs)) break;
+      }
+    }
     while (n < s.size() && !of[p[n]]) ++n;
     return n;
   }
