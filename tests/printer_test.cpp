@@ -321,6 +321,10 @@ TEST_F(PdfPrinter, EveryCharacterComesBackAsItLooks) {
        "C",
        "Jos\u00e9 M\u00fcller \u00a35 \u00b0C"},
       {"\xc9\xcd\xcb\xbb \xb3x\xba \xc4\xc4 \xdb", "+=++ |x| -- #"},
+      // Other control codes print nothing, wherever they fall in a long run.
+      {"abcdefg\x7fhijklmnopq\x01rstuvwxyz\xe1"
+       "0123456\x1b",
+       "abcdefghijklmnopqrstuvwxyz\u00df0123456"},
   };
   std::string job;
   for (const Case& c : cases) job += c.bytes + "\n";
