@@ -51,7 +51,29 @@ struct Singles {
   std::vector<std::size_t> offsets;
   std::vector<std::string> names;
   std::vector<Piece> pieces;
+  bool payroll_layout = false;  // the pieces are those of payroll_pieces below
 };
+
+// The pieces of a payroll record's singles as they lie today: the run from
+// the regular hours to the weeks worked, the check number with the meals
+// furnished, and the run from the gross pay to the net pay. For these the
+// test of every paycheck is unrolled with its offsets fixed.
+constexpr std::size_t payroll_whole_pieces[] = {26, 42, 58, 74, 90, 106, 122, 138, 165, 177};
+constexpr std::size_t payroll_pair_piece = 155;
+
+bool is_payroll_layout(const std::vector<Singles::Piece>& pieces) {
+  if (pieces.size() != std::size(payroll_whole_pieces) + 1) return false;
+  std::size_t whole = 0;
+  for (const auto& p : pieces) {
+    const bool all = p.exponent[0] && p.exponent[1] && p.exponent[2] && p.exponent[3];
+    const bool pair = p.exponent[0] && p.exponent[1] && !p.exponent[2] && !p.exponent[3];
+    if (all && whole < std::size(payroll_whole_pieces) && p.offset == payroll_whole_pieces[whole])
+      ++whole;
+    else if (!(pair && p.offset == payroll_pair_piece))
+      return false;
+  }
+  return whole == std::size(payroll_whole_pieces);
+}
 
 Singles singles_of(const std::vector<std::size_t>& offsets, std::vector<std::string> names,
                    std::size_t record_size) {
@@ -84,6 +106,7 @@ Singles singles_of(const std::vector<std::size_t>& offsets, std::vector<std::str
       piece(r.offset + 4 * r.count - 16, 4 - r.count, r.count);
     }
   }
+  out.payroll_layout = record_size == PayrollRecord::size && is_payroll_layout(out.pieces);
   return out;
 }
 
@@ -104,7 +127,28 @@ Singles singles_of(const std::vector<Column>& columns) {
 // Masked to those bits, one more in the exponent carries into the sign bit
 // only for them, so the sign bits of all the sums ored together answer for
 // every single at once, without a branch a single, four singles a step.
+inline Lanes lanes_at(const std::uint8_t* p) {
+  Lanes u;
+  std::memcpy(&u, p, sizeof u);
+  if constexpr (std::endian::native == std::endian::big)
+    for (int k = 0; k < 4; ++k) u[k] = __builtin_bswap32(u[k]);
+  return u;
+}
+
+bool payroll_stored_finite(const std::uint8_t* record) {
+  constexpr Lanes exponent = {0x7F800000u, 0x7F800000u, 0x7F800000u, 0x7F800000u};
+  constexpr Lanes one = {0x00800000u, 0x00800000u, 0x00800000u, 0x00800000u};
+  constexpr Lanes pair_exponent = {0x7F800000u, 0x7F800000u, 0, 0};
+  constexpr Lanes pair_one = {0x00800000u, 0x00800000u, 0, 0};
+  Lanes carries = (lanes_at(record + payroll_pair_piece) & pair_exponent) + pair_one;
+#pragma GCC unroll 16
+  for (const std::size_t at : payroll_whole_pieces)
+    carries |= (lanes_at(record + at) & exponent) + one;
+  return ((carries[0] | carries[1] | carries[2] | carries[3]) & 0x80000000u) == 0;
+}
+
 bool all_stored_finite(const std::uint8_t* record, const Singles& singles) {
+  if (singles.payroll_layout) return payroll_stored_finite(record);
   Lanes carries{};
   for (const auto& p : singles.pieces) {
     Lanes u;
