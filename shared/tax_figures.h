@@ -165,7 +165,10 @@ double round_cents_by_text(double amount);
 inline double round_cents(double amount) {
   const double units = amount * 100;
   if (std::fabs(units) < 1e9 && static_cast<double>(static_cast<float>(amount)) != amount) {
-    const double down = std::floor(units);
+    // The floor by a whole number, which the plainest processors do in two
+    // instructions where std::floor takes a dozen.
+    double down = static_cast<double>(static_cast<std::int64_t>(units));
+    if (down > units) down -= 1;
     const double frac = units - down;
     if (std::fabs(frac - 0.5) > 0.01) {
       const double whole = frac > 0.5 ? down + 1 : down;
