@@ -115,7 +115,7 @@ using P = PayrollRecord;
 
 // The sum a single of the record adds to; nullptr for a single no sum
 // shows (the rates, the pieces, the copy of the tips, the weeks worked).
-double* sum_of(EmployeeSums& s, std::size_t offset) {
+[[gnu::always_inline]] constexpr double* sum_of(EmployeeSums& s, std::size_t offset) {
   switch (offset) {
     case P::regular_hours.offset:
       return &s.regular_hours;
@@ -311,10 +311,14 @@ inline void add_row(double* row, const PayrollRecord& r, int month) {
 
 template <const Shape& S>
 EmployeeSums sums_of(const double* row) {
+  // Unrolled, each slot's sum is known when this is compiled.
   EmployeeSums s;
+#pragma GCC unroll 9
   for (std::size_t q = 0; q < S.quad_count; ++q)
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < 4; ++k)
       if (double* sum = sum_of(s, S.quads[q] + 4 * k)) *sum = row[4 * q + k];
+#pragma GCC unroll 8
   for (std::size_t i = 0; i < S.single_count; ++i)
     if (double* sum = sum_of(s, S.singles[i])) *sum = row[S.singles_at() + i];
   if constexpr (S.futa)
