@@ -58,10 +58,10 @@ bool holds_data(const E& r) {
 class EmployeeTable {
  public:
   explicit EmployeeTable(const std::string& path) {
-    EmployeeFile file;
+    btrt::File file;
     if (btrt::file_exists(path)) {
-      file = EmployeeFile::open(path, btrt::File::Mode::read_only);
-      old_count_ = file.count();
+      file = btrt::File::open(path, btrt::File::Mode::read_only);
+      old_count_ = record_count(file.length(), E::size);
     }
     capacity_ = std::max<std::size_t>(static_cast<std::size_t>(old_count_),
                                       static_cast<std::size_t>(largest_employee_number));
@@ -125,15 +125,21 @@ class EmployeeTable {
   static constexpr std::int64_t read_aside_least = 4096;
   static constexpr std::int64_t read_step = 512;
 
-  void read(EmployeeFile& f) {
-    f.scan(1, old_count_, [&](std::int64_t n, const E& r) {
-      data_[n - 1] = r;
-      if (n % read_step == 0 || n == old_count_) {
-        read_.store(n, std::memory_order_release);
-        read_.notify_all();
-      }
-      return true;
-    });
+  // Straight into place a piece at a time, with neither a buffer nor a
+  // mapping of its own; bytes past the end of the file (a partial last
+  // record) read as the record's blanks and zeros, as every scan reads them.
+  void read(btrt::File& f) {
+    const E blank = E::blank();
+    auto* bytes = reinterpret_cast<std::uint8_t*>(data_);
+    for (std::int64_t at = 0; at < old_count_;) {
+      const std::int64_t n = std::min(read_step, old_count_ - at);
+      const std::span piece(bytes + at * E::size, static_cast<std::size_t>(n) * E::size);
+      const std::size_t got = f.read_at(static_cast<std::uint64_t>(at) * E::size, piece);
+      for (std::size_t k = got; k < piece.size(); ++k) piece[k] = blank.bytes[k % E::size];
+      at += n;
+      read_.store(at, std::memory_order_release);
+      read_.notify_all();
+    }
   }
   void wait_for(std::int64_t n) {
     for (std::int64_t got = read_.load(std::memory_order_acquire); got < n;
