@@ -151,6 +151,7 @@ StateReturn StatePass::finish(const StateRates& rates, std::string rules_state,
   t.g3 = cents(t.state_tax - t.g2);
   t.h = cents(t.e4 + t.f4 + t.g3);
 
+  t.listing.reserve(order.size());
   for (int e : order) {
     if (e < 1 || e > employees()) continue;
     const auto i = static_cast<std::size_t>(e - 1);
@@ -176,6 +177,7 @@ std::optional<StateReturn> compute_state_return(const SharedBlock& b, int quarte
   if (btrt::file_exists(b.employee_file_name)) {
     auto f = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
     const std::int64_t n = f.count();
+    employees.reserve(static_cast<std::size_t>(n));
     f.scan(1, n, [&](std::int64_t, const EmployeeRecord& e) {
       const std::string_view code = e.view(EmployeeRecord::unemployment_code);
       employees.push_back({!code.empty() && code[0] >= '0' && code[0] <= '9' ? code[0] - '0' : 0,
