@@ -186,7 +186,7 @@ std::int64_t w2_employee_count(const SharedBlock& b) {
 }
 
 bool each_w2_entry(const SharedBlock& b, const std::function<bool()>& stop,
-                   const std::function<void(const W2Entry&)>& each) {
+                   const std::function<void(W2Entry&)>& each) {
   if (!btrt::file_exists(b.employee_file_name)) {
     // No employees: the totals still read the payroll file, so that Esc and
     // a damaged file are met as with employees.
@@ -216,7 +216,7 @@ bool each_w2_entry(const SharedBlock& b, const std::function<bool()>& stop,
 
 W2Company w2_company(const SharedBlock& b, const std::function<bool()>& stop) {
   W2Company c;
-  c.complete = each_w2_entry(b, stop, [&c](const W2Entry& e) { c.entries.push_back(e); });
+  c.complete = each_w2_entry(b, stop, [&c](W2Entry& e) { c.entries.push_back(std::move(e)); });
   return c;
 }
 

@@ -23,11 +23,12 @@ struct W2Company {
 
 // Totals the payroll file of the block's company, then reads the employee
 // file and hands each employee's entry, in record order, to each as it is
-// made: a run over every employee holds one entry at a time. stop is asked
+// made (each may move what it keeps out of it): a run over every employee
+// holds one entry at a time. stop is asked
 // between pieces of the payroll file; answers false, having handed over
 // nothing, when it ended the totals.
 bool each_w2_entry(const SharedBlock& b, const std::function<bool()>& stop,
-                   const std::function<void(const W2Entry&)>& each);
+                   const std::function<void(W2Entry&)>& each);
 
 // Every entry at once, for the screen's runs over the pick list.
 W2Company w2_company(const SharedBlock& b, const std::function<bool()>& stop = {});

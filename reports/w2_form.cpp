@@ -388,7 +388,8 @@ bool W2Run::subtotal() {
   return put(s);
 }
 
-bool W2Run::add(const W2Entry& e) {
+template <typename Entry>
+bool W2Run::add_entry(Entry&& e) {
   if (terminated_) return false;
   if (e.employee <= 0 || !e.boxes.any()) return true;
   if (in_group_ == w2_group_size) {
@@ -398,13 +399,21 @@ bool W2Run::add(const W2Entry& e) {
   }
   W2Form form;
   form.boxes = e.boxes;
-  form.employee = e.who;
+  form.employee = std::forward<Entry>(e).who;
   if (hooks_.before_form && !hooks_.before_form(form.employee, form.boxes))
     return terminated_ = true, false;
   ++in_group_;
   sums_ += form.boxes;
   if (!put(std::move(form))) return terminated_ = true, false;
   return true;
+}
+
+bool W2Run::add(const W2Entry& e) {
+  return add_entry(e);
+}
+
+bool W2Run::add(W2Entry&& e) {
+  return add_entry(std::move(e));
 }
 
 bool W2Run::finish() {

@@ -148,6 +148,8 @@ class W2Run {
   // The entry's form (and the subtotal form before it); false when the run
   // was terminated, after which nothing more is written.
   bool add(const W2Entry& e);
+  // The same, the employee's part moved into the form.
+  bool add(W2Entry&& e);
   // The last group's subtotal form and the end of the paper; false when
   // the run was terminated.
   bool finish();
@@ -155,6 +157,8 @@ class W2Run {
 
  private:
   bool put(W2Form form);
+  template <typename Entry>
+  bool add_entry(Entry&& e);
   bool subtotal();
 
   W2Writer* writer_;

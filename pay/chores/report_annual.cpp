@@ -35,10 +35,10 @@ W2Mode mode_of(const ReportRequest& r) {
 // Each entry the request names, as the pass makes them: every employee, or
 // the one of --employee (refused before the pass when there is none).
 void each_chosen(Context& ctx, const ReportRequest& r,
-                 const std::function<void(const btrp::W2Entry&)>& each) {
+                 const std::function<void(btrp::W2Entry&)>& each) {
   if (r.employee && r.employee > btrp::w2_employee_count(ctx.block))
     throw ChoreRefused("there is no employee " + std::to_string(r.employee));
-  btrp::each_w2_entry(ctx.block, {}, [&](const btrp::W2Entry& e) {
+  btrp::each_w2_entry(ctx.block, {}, [&](btrp::W2Entry& e) {
     if (!r.employee || e.employee == r.employee) each(e);
   });
 }
@@ -50,7 +50,7 @@ void w2_pages(Context& ctx, const ReportRequest& r) {
   btrp::W2Writer writer(channel, ctx.block, mode_of(r), 1, 4);
   const btrp::W2RunHooks hooks;
   btrp::W2Run run(&writer, hooks);
-  each_chosen(ctx, r, [&run](const btrp::W2Entry& e) { run.add(e); });
+  each_chosen(ctx, r, [&run](btrp::W2Entry& e) { run.add(std::move(e)); });
   run.finish();
 }
 
@@ -111,10 +111,10 @@ void w2_figures_text(Context& ctx, const ReportRequest& r,
   };
   // The head goes out with the first entry, after the pass: a damaged
   // payroll file fails before any of the text.
-  each_chosen(ctx, r, [&](const btrp::W2Entry& e) {
+  each_chosen(ctx, r, [&](btrp::W2Entry& e) {
     start();
     employee = e.employee;
-    run.add(e);
+    run.add(std::move(e));
   });
   start();
   run.finish();
