@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "btrt/printer.h"
 #include "chores_test_util.h"
 #include "demo_pay_days.h"
 #include "pay/chores/report.h"
@@ -141,12 +142,14 @@ TEST_F(ListingReportTest, ALongPrintoutGoesOutAsItIsPrinted) {
     }
   }
   std::string printed;
+  btrt::PdfCodes codes;
   {
     bt::test::DemoPayDays h("");
     h.block.payroll_file_name = files.payroll;
     btsm::WorkRecordPass records(h.block, 0);
     btsm::print_work_records(h.ctx, records);
     printed = h.job();
+    codes = {h.block.condensed_code, h.block.normal_print_code};
   }
   ASSERT_GT(printed.size(), std::size_t{5} << 20);  // past what pay report keeps in memory
   const CliRun out = run_pay({"report", "work-record", dir});
@@ -157,6 +160,11 @@ TEST_F(ListingReportTest, ALongPrintoutGoesOutAsItIsPrinted) {
   ASSERT_EQ(to_file.status, exit_ok) << to_file.err;
   std::ifstream in(file, std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == printed);
+  // As a PDF too: laid out from its spool files, the pages of the whole job.
+  const CliRun pdf = run_pay({"report", "work-record", dir, "--format", "pdf"});
+  ASSERT_EQ(pdf.status, exit_ok) << pdf.err;
+  const auto whole = btrt::render_pdf(printed, codes, {});
+  EXPECT_TRUE(pdf.out == std::string(whole.begin(), whole.end()));
 
   btrt::set_fault_hook([](btrt::FileOp op, const std::string& path) {
     return op == btrt::FileOp::write && path.find("pay-report-") != std::string::npos ? ENOSPC : 0;

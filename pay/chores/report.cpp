@@ -10,6 +10,8 @@
 #include <memory>
 #include <span>
 
+#include "btrt/pdf_pages.h"
+#include "btrt/pdf_writer.h"
 #include "btrt/printer.h"
 #include "btrt/run_error.h"
 #include "btrt/virtual_terminal.h"
@@ -26,29 +28,32 @@ namespace {
 // text job goes on as it comes (whole, or in pieces from a long printout):
 // into the output's own temporary when the output is a file; otherwise,
 // past a few megabytes, into a temporary file beside the company's files
-// that is copied out at the end. A long printout is so never held whole,
-// and the output still appears whole or not at all.
+// that is copied out at the end. A PDF job is kept the same way (past a few
+// megabytes its text and its forms wait in spool files beside the company's
+// files) and laid out into the output page by page at the end. A long
+// printout is so never held whole, and the output still appears whole or
+// not at all.
 class KeptJob : public btrt::Printer {
  public:
-  // text: the output; nullptr for a PDF, which is laid out from the whole
-  // job at the end.
-  KeptJob(OutputFile* text, bool to_file, std::string spool_path)
-      : text_(text), to_file_(to_file), spool_path_(std::move(spool_path)) {}
+  // text: the output; nullptr for a PDF, laid out with codes.
+  KeptJob(OutputFile* text, bool to_file, std::string spool_path, btrt::PdfCodes codes)
+      : text_(text), to_file_(to_file), spool_path_(std::move(spool_path)), codes_(codes) {}
 
   void print(std::string_view job) override { print_forms(job, {}); }
   void print_forms(std::string_view job, std::span<const btrt::FormStart> starts) override {
     if (text_) return put(job);
-    for (const auto& f : starts) forms.push_back({bytes.size() + f.at, f.lines, f.boxes});
-    bytes += job;
+    const std::uint64_t base = pdf_size_;
+    put_pdf(job);
+    for (const auto& f : starts) form_pdf({base + f.at, f.lines, f.boxes});
   }
   std::unique_ptr<btrt::JobStream> start_job() override {
-    if (!text_) return Printer::start_job();
+    if (!text_) return std::make_unique<PdfPieces>(*this);
     return std::make_unique<Pieces>(*this);
   }
   // The text kept back goes to the output.
   void finish_text() {
     if (!spool_.is_open()) {
-      text_->write(bytes);
+      text_->write(bytes_);
       return;
     }
     std::string piece(std::size_t{1} << 20, '\0');
@@ -63,9 +68,14 @@ class KeptJob : public btrt::Printer {
       at += got;
     }
   }
-
-  std::string bytes;
-  std::vector<btrt::FormStart> forms;
+  // The PDF's pages into out.
+  void finish_pdf(OutputFile& out) {
+    btrt::PdfWriter pdf([&out](std::string_view piece) { out.write(piece); });
+    if (pdf_spool_)
+      pdf_spool_->write_pages(pdf);
+    else
+      btrt::write_pdf_pages(bytes_, codes_, forms_, pdf);
+  }
 
  private:
   class Pieces : public btrt::JobStream {
@@ -77,22 +87,36 @@ class KeptJob : public btrt::Printer {
    private:
     KeptJob& job_;
   };
+  // Forms come with their places in their own job.
+  class PdfPieces : public btrt::JobStream {
+   public:
+    explicit PdfPieces(KeptJob& job) : job_(job), base_(job.pdf_size_) {}
+    void write(std::string_view piece) override { job_.put_pdf(piece); }
+    void form(const btrt::FormStart& f) override {
+      job_.form_pdf({base_ + f.at, f.lines, f.boxes});
+    }
+    void finish() override {}
+
+   private:
+    KeptJob& job_;
+    std::uint64_t base_;
+  };
 
   static constexpr std::size_t kept_in_memory = 4 << 20;
 
   void put(std::string_view text) {
     if (to_file_) return text_->write(text);
-    if (!spool_.is_open() && bytes.size() + text.size() <= kept_in_memory) {
-      bytes += text;
+    if (!spool_.is_open() && bytes_.size() + text.size() <= kept_in_memory) {
+      bytes_ += text;
       return;
     }
     if (!spool_.is_open()) {
       // Its name goes at once: nothing of it outlives the report.
       spool_ = btrt::File::open(spool_path_, btrt::File::Mode::create);
       btrt::remove_file(spool_path_);
-      spool(bytes);
-      bytes.clear();
-      bytes.shrink_to_fit();
+      spool(bytes_);
+      bytes_.clear();
+      bytes_.shrink_to_fit();
     }
     spool(text);
   }
@@ -102,11 +126,44 @@ class KeptJob : public btrt::Printer {
     spooled_ += text.size();
   }
 
+  void put_pdf(std::string_view text) {
+    pdf_size_ += text.size();
+    if (!pdf_spool_ && bytes_.size() + text.size() <= kept_in_memory) {
+      bytes_ += text;
+      return;
+    }
+    if (!pdf_spool_) {
+      pdf_spool_ = std::make_unique<btrt::SpooledPdfJob>(directory_of(spool_path_), codes_);
+      pdf_spool_->write(bytes_);
+      for (const auto& f : forms_) pdf_spool_->form(f);
+      bytes_.clear();
+      bytes_.shrink_to_fit();
+      forms_.clear();
+      forms_.shrink_to_fit();
+    }
+    pdf_spool_->write(text);
+  }
+  void form_pdf(const btrt::FormStart& f) {
+    if (pdf_spool_)
+      pdf_spool_->form(f);
+    else
+      forms_.push_back(f);
+  }
+  static std::string directory_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+  }
+
   OutputFile* text_;
   bool to_file_;
   std::string spool_path_;
+  btrt::PdfCodes codes_;
+  std::string bytes_;
+  std::vector<btrt::FormStart> forms_;
   btrt::File spool_;
   std::uint64_t spooled_ = 0;
+  std::unique_ptr<btrt::SpooledPdfJob> pdf_spool_;
+  std::uint64_t pdf_size_ = 0;  // bytes of the PDF's job so far
 };
 
 std::string kind_names() {
@@ -177,7 +234,8 @@ void run_report(const CompanyFiles& files, const ReportRequest& request, std::os
   const bool text = request.format == ReportFormat::text;
   const bool to_file = !request.out.empty() && request.out != "-";
   KeptJob printer(text ? &file : nullptr, to_file,
-                  files.dir + "/pay-report-" + std::to_string(::getpid()) + ".tmp");
+                  files.dir + "/pay-report-" + std::to_string(::getpid()) + ".tmp",
+                  {block.condensed_code, block.normal_print_code});
   ReportChannel channel(ui, printer);
   Context ctx{block, ui, ""};
   ctx.report_channel = &channel;
@@ -196,13 +254,10 @@ void run_report(const CompanyFiles& files, const ReportRequest& request, std::os
       throw std::runtime_error(std::string(kind->what) +
                                " waited for a key on the printer; nothing was written");
     }
-    if (text) {
+    if (text)
       printer.finish_text();
-    } else {
-      const auto pdf = btrt::render_pdf(
-          printer.bytes, {block.condensed_code, block.normal_print_code}, printer.forms);
-      file.write(std::string_view(reinterpret_cast<const char*>(pdf.data()), pdf.size()));
-    }
+    else
+      printer.finish_pdf(file);
   }
   file.commit();
 }
