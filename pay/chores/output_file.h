@@ -32,8 +32,8 @@ class OutputFile {
   std::ostream* out_ = nullptr;
   btrt::File file_;
   std::uint64_t written_ = 0;
-  int writeback_ = -1;          // the temporary again, for the kernel's writing out
-  std::uint64_t handed_ = 0;    // bytes of it handed to the disk so far
+  int writeback_ = -1;        // the temporary again, for the kernel's writing out
+  std::uint64_t handed_ = 0;  // bytes of it handed to the disk so far
   std::string buffer_;
   bool committed_ = false;
 };
