@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chores_test_util.h"
+#include "pay/chores/sample_company.h"
 #include "w2_test_util.h"
 
 namespace bt::pay::test {
@@ -65,6 +66,36 @@ TEST_F(AnnualReportTest, JsonHasEveryBoxOfEveryForm) {
   for (const json& f : forms)
     box12 += f.at("boxes").at("box12_social_security_wages").get<double>();
   EXPECT_DOUBLE_EQ(w3.at("box13_social_security_wages").get<double>(), btrt::round_cents(box12));
+}
+
+// Past 41 forms the JSON is written form by form as the run makes them: the
+// subtotal forms fall between the employees, and each employee form still
+// names its own employee and boxes, the same as the page's forms.
+TEST(AnnualReportJson, ManyFormsAroundTheSubtotals) {
+  bt::test::TempDir dir;
+  pay::write_sample_company(dir.path(), 90, 4);
+  const CliRun r = run_pay({"report", "w2", dir.path(), "--format", "json"});
+  ASSERT_EQ(r.status, exit_ok) << r.err;
+  const json forms = json::parse(r.out).at("forms");
+  ASSERT_EQ(forms.size(), 90u + 3u);  // after the 41st and the 82nd, and for the last group
+  int employee = 0;
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    const json& f = forms[i];
+    EXPECT_EQ(f.at("control_number"), static_cast<int>(i) + 1);
+    const bool subtotal = i == 41 || i == 83 || i == 92;
+    EXPECT_EQ(f.at("subtotal"), subtotal) << i;
+    if (subtotal) {
+      EXPECT_FALSE(f.contains("employee_number")) << i;
+      continue;
+    }
+    EXPECT_EQ(f.at("employee_number"), ++employee) << i;
+    EXPECT_NE(f.at("name").get<std::string>().find(std::to_string(employee)), std::string::npos);
+  }
+  const CliRun one = run_pay({"report", "w2", dir.path(), "--format", "json", "--employee", "60"});
+  ASSERT_EQ(one.status, exit_ok) << one.err;
+  const json alone = json::parse(one.out).at("forms");
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(alone[0].at("boxes"), forms[60].at("boxes"));  // after one subtotal
 }
 
 TEST_F(AnnualReportTest, RefusedOptions) {
