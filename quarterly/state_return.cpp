@@ -178,17 +178,24 @@ std::optional<StateReturn> compute_state_return(const SharedBlock& b, int quarte
     auto f = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
     const std::int64_t n = f.count();
     employees.reserve(static_cast<std::size_t>(n));
-    f.scan(1, n, [&](std::int64_t, const EmployeeRecord& e) {
+    // One read for the employees and their list.
+    EmployeeListBuilder list(static_cast<std::size_t>(n));
+    f.scan(1, n, [&](std::int64_t i, const EmployeeRecord& e) {
       const std::string_view code = e.view(EmployeeRecord::unemployment_code);
       employees.push_back({!code.empty() && code[0] >= '0' && code[0] <= '9' ? code[0] - '0' : 0,
                            std::string(e.view(EmployeeRecord::social_security_number)), ""});
+      list.add(i, e);
       return true;
     });
-    for (const auto& entry : build_employee_list(f)) {
-      const int e = entry.record();
+    const std::vector<EmployeeListBuilder::Entry> entries = list.entries();
+    order.reserve(entries.size());
+    for (const auto& entry : entries) {
+      const int e = entry.record;
       if (e < 1 || e > static_cast<int>(employees.size())) continue;
       order.push_back(e);
-      employees[static_cast<std::size_t>(e - 1)].name = btrt::trim_right(entry.name());
+      // As the list shows it: the first characters of the name.
+      employees[static_cast<std::size_t>(e - 1)].name =
+          btrt::trim_right(std::string_view(entry.name).substr(0, list_name_width));
     }
   }
   StatePass pass(quarter, state, b.state_option == "5", std::move(employees));

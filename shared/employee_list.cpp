@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "btrt/util.h"
 
 namespace bt {
 namespace {
 
-std::string list_name(const EmployeeRecord& e) {
-  std::string name = btrt::trim_right(e.view(EmployeeRecord::last_name));
+constexpr std::int64_t last_listed = 32767;
+
+void append_list_name(std::string& name, const EmployeeRecord& e) {
+  name = btrt::trim_right(e.view(EmployeeRecord::last_name));
   const std::string first = btrt::trim_right(e.view(EmployeeRecord::first_name));
   const std::string initial = btrt::trim_right(e.view(EmployeeRecord::middle_initial));
   if (!first.empty()) {
@@ -21,42 +24,79 @@ std::string list_name(const EmployeeRecord& e) {
     name += ' ';
     name += initial;
   }
-  return name;
-}
-
-std::string sort_key(std::string_view s) {
-  std::string k(s.size(), '\0');
-  for (std::size_t i = 0; i < s.size(); ++i)
-    k[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
-  return k;
 }
 
 }  // namespace
 
+EmployeeListBuilder::EmployeeListBuilder(std::size_t records) {
+  // The upper case of each byte as std::toupper gives it now, looked up
+  // rather than asked of the locale for every character.
+  for (int c = 0; c < 256; ++c) upper_[c] = static_cast<unsigned char>(std::toupper(c));
+  const std::size_t n = std::min<std::size_t>(records, last_listed);
+  entries_.reserve(n);
+  rows_.reserve(n);
+  keys_.reserve(n * 24);
+}
+
+void EmployeeListBuilder::add(std::int64_t record, const EmployeeRecord& e) {
+  if (record < 1 || record > last_listed || e.is_empty() || e.is_deleted()) return;
+  Entry& entry = entries_.emplace_back();
+  entry.record = static_cast<int>(record);
+  append_list_name(entry.name, e);
+  const std::string& name = entry.name;
+  Row row{0, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(name.size()),
+          static_cast<std::uint32_t>(entries_.size() - 1)};
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char u = upper_[static_cast<unsigned char>(name[i])];
+    keys_.push_back(static_cast<char>(u));
+    if (i < 8) row.head |= std::uint64_t{u} << (56 - 8 * i);
+  }
+  rows_.push_back(row);
+}
+
+void EmployeeListBuilder::sort() {
+  const char* keys = keys_.data();
+  // As the keys compare as strings, ties in file order: the order a stable
+  // sort of the keys gives. Keys alike in their first eight bytes (a name
+  // shorter than eight is padded with zero bytes, which orders it first
+  // unless it holds zero bytes itself) are compared whole.
+  std::sort(rows_.begin(), rows_.end(), [keys](const Row& a, const Row& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const std::uint32_t n = std::min(a.key_size, b.key_size);
+    const int c = std::memcmp(keys + a.key_at, keys + b.key_at, n);
+    if (c != 0) return c < 0;
+    if (a.key_size != b.key_size) return a.key_size < b.key_size;
+    return a.entry < b.entry;
+  });
+}
+
+std::vector<EmployeeListBuilder::Entry> EmployeeListBuilder::entries() {
+  sort();
+  std::vector<Entry> list;
+  list.reserve(rows_.size());
+  for (const Row& r : rows_) list.push_back(std::move(entries_[r.entry]));
+  return list;
+}
+
+std::vector<btrt::PickEntry> EmployeeListBuilder::pick_entries() {
+  sort();
+  std::vector<btrt::PickEntry> list;
+  list.reserve(rows_.size());
+  for (const Row& r : rows_) {
+    const Entry& e = entries_[r.entry];
+    list.push_back(btrt::make_pick_entry(e.name, e.record));
+  }
+  return list;
+}
+
 std::vector<btrt::PickEntry> build_employee_list(EmployeeFile& file) {
-  // The sort moves only each name's key and the place of its entry.
-  struct Row {
-    std::string key;
-    std::size_t entry;
-  };
-  std::vector<Row> rows;
-  std::vector<btrt::PickEntry> entries;
-  const std::int64_t n = std::min<std::int64_t>(file.count(), 32767);
-  rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
-  entries.reserve(rows.capacity());
+  const std::int64_t n = std::min<std::int64_t>(file.count(), last_listed);
+  EmployeeListBuilder list(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
   file.scan(1, n, [&](std::int64_t i, const EmployeeRecord& e) {
-    if (e.is_empty() || e.is_deleted()) return true;
-    const std::string name = list_name(e);
-    rows.push_back({sort_key(name), entries.size()});
-    entries.push_back(btrt::make_pick_entry(name, static_cast<int>(i)));
+    list.add(i, e);
     return true;
   });
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Row& a, const Row& b) { return a.key < b.key; });
-  std::vector<btrt::PickEntry> list;
-  list.reserve(rows.size());
-  for (const Row& r : rows) list.push_back(std::move(entries[r.entry]));
-  return list;
+  return list.pick_entries();
 }
 
 }  // namespace bt

@@ -2,12 +2,51 @@
 // employee, in alphabetical order of last name, then first name.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "btrt/screen.h"
 #include "shared/employee_record.h"
 
 namespace bt {
+
+// The characters of a name that a list entry shows.
+inline constexpr std::size_t list_name_width = 35;
+
+// The list built from the records handed to add() in file order, for a
+// pass that reads the employee file for more than the list and so reads it
+// once. Records 1-32767 that are neither empty nor deleted are listed.
+class EmployeeListBuilder {
+ public:
+  explicit EmployeeListBuilder(std::size_t records = 0);
+  void add(std::int64_t record, const EmployeeRecord& e);
+
+  struct Entry {
+    int record = 0;
+    std::string name;  // "Last, First I", whole
+  };
+  // The entries in list order; the builder is spent.
+  std::vector<Entry> entries();
+  std::vector<btrt::PickEntry> pick_entries();
+
+ private:
+  // Sorted in place of the names: the key's first eight bytes as one
+  // number that orders as they do, where its text lies, and the entry's
+  // place (which also keeps equal keys in file order).
+  struct Row {
+    std::uint64_t head;
+    std::uint32_t key_at;
+    std::uint32_t key_size;
+    std::uint32_t entry;
+  };
+  void sort();
+
+  std::vector<Entry> entries_;
+  std::vector<Row> rows_;
+  std::string keys_;
+  unsigned char upper_[256];
+};
 
 // Entries of every record that is neither empty nor deleted: the name as
 // "Last, First I" in characters 1-35, the record number from 36 (36-39 up to 9999).

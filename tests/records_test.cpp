@@ -315,6 +315,41 @@ TEST(EmployeeList, LiveEmployeesInNameOrderWithTheirNumbers) {
   EXPECT_EQ(btrt::make_pick_entry("Far, Away", 32767).record(), 32767);
 }
 
+TEST(EmployeeList, OrderedByTheWholeUpperCasedNameTiesInFileOrder) {
+  test::TempDir dir;
+  auto f = EmployeeFile::open(dir.file("emp.dat"));
+  struct Person {
+    const char* last;
+    const char* first;
+  };
+  // Alike in their first eight characters, differing only by case, a name
+  // that is the start of another, and one beyond the entry's 35 characters.
+  const std::vector<Person> people{{"Abbottson", "Zed"},  {"ABBOTTSON", "Ann"}, {"abbottson", "ann"},
+                                   {"Ab", ""},            {"Abbottsonn", "B"},  {"Abbottso", ""},
+                                   {"Mac", "Zoe"},        {"mac", "Al"},        {"Ab", "c"},
+                                   {"Longname-Longname-Long", "Averylongfirstname"}};
+  for (auto p : people) {
+    auto e = EmployeeRecord::blank();
+    e.set(EmployeeRecord::last_name, p.last);
+    e.set(EmployeeRecord::first_name, p.first);
+    f.append(e);
+  }
+  std::vector<int> records;
+  for (const auto& entry : build_employee_list(f)) records.push_back(entry.record());
+  EXPECT_EQ(records, (std::vector<int>{4, 9, 6, 2, 3, 1, 5, 10, 8, 7}));
+
+  EmployeeListBuilder list(people.size());
+  f.scan(1, f.count(), [&](std::int64_t i, const EmployeeRecord& e) {
+    list.add(i, e);
+    return true;
+  });
+  const auto entries = list.entries();
+  ASSERT_EQ(entries.size(), people.size());
+  EXPECT_EQ(entries[0].name, "Ab");
+  EXPECT_EQ(entries[7].name, "Longname-Longname-Long, Averylongfirstn");
+  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].record, records[i]);
+}
+
 }  // namespace
 }  // namespace bt
 

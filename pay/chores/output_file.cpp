@@ -13,6 +13,8 @@ namespace bt::pay {
 namespace {
 
 constexpr std::size_t buffer_size = 1 << 20;
+// Pieces at least this large are written as they come.
+constexpr std::size_t direct_size = 64 << 10;
 // Written bytes handed to the disk at a time while the export goes on.
 constexpr std::uint64_t writeback_step = std::uint64_t{8} << 20;
 
@@ -45,8 +47,9 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(std::string_view text) {
-  // A writer that fills its own large pieces needs no second copy.
-  if (text.size() >= buffer_size / 4) {
+  // A writer that fills its own large pieces (the JSON text's are 128 KB)
+  // needs no second copy.
+  if (text.size() >= direct_size) {
     if (!buffer_.empty()) flush();
     return put(text);
   }
