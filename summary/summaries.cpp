@@ -2,7 +2,6 @@
 #include "summary/summaries.h"
 
 #include <array>
-#include <future>
 
 #include "btrt/file.h"
 #include "btrt/util.h"
@@ -116,23 +115,18 @@ Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPer
   sum.kind = kind;
   sum.period = period;
   const bool consolidated = kind == SummaryKind::consolidated;
-  // The employee list is made while the pass runs: both read their own
-  // file, and the pass alone is as long as reading the payroll file.
-  struct Employees {
-    std::vector<btrt::PickEntry> list;
-    std::vector<E> records;  // only the consolidated entries show more than the name
-  };
+  std::vector<btrt::PickEntry> list;
   std::int64_t count = 0;
-  std::future<Employees> employees_read;
+  // Only the consolidated entries show more of the employee than the name.
+  std::vector<E> employees;
   if (btrt::file_exists(b.employee_file_name)) {
-    count = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only).count();
-    employees_read = std::async(std::launch::async, [&b, consolidated] {
-      Employees e;
-      auto file = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
-      e.list = build_employee_list(file);
-      if (consolidated) e.records = read_all_records<E>(b.employee_file_name);
-      return e;
-    });
+    auto file = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
+    list = build_employee_list(file);
+    count = file.count();
+    if (consolidated) {
+      employees = read_all_records<E>(b.employee_file_name);
+      count = static_cast<std::int64_t>(employees.size());
+    }
   }
   TotalsScope scope;
   scope.period = period.period;
@@ -140,8 +134,6 @@ Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPer
   scope.sums = sums_kept(kind);
   const EmployeeTotals t = employee_totals(b.payroll_file_name, count, scope);
   sum.complete = t.complete;
-  const Employees employees = employees_read.valid() ? employees_read.get() : Employees{};
-  const std::vector<btrt::PickEntry>& list = employees.list;
 
   // Every kind's totals over the employees that kind lists: the
   // consolidated totals are gathered from them; another kind needs its own.
@@ -167,8 +159,7 @@ Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPer
     if (!listed_in(kind, s)) continue;
     SummaryRow row{e, btrt::trim_right(entry.name()), {}, {}, summary_columns(kind, s)};
     if (consolidated) {
-      if (static_cast<std::size_t>(e) > employees.records.size()) continue;
-      const E& r = employees.records[static_cast<std::size_t>(e - 1)];
+      const E& r = employees[static_cast<std::size_t>(e - 1)];
       row.social_security_number = r.get(E::social_security_number);
       row.state = r.get(E::state_code);
       sum.sums.push_back(s);
