@@ -1,8 +1,15 @@
 #include "btrt/pdf_writer.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <utility>
+
+#include "btrt/run_error.h"
 
 namespace btrt {
 namespace {
@@ -19,6 +26,19 @@ constexpr const char* font_name[2] = {"Courier", "Helvetica"};
 
 // Bytes gathered before they go to the sink.
 constexpr std::size_t sink_piece = 64 * 1024;
+
+// Pages handed to a helper at once, and batches waiting for a helper or for
+// their turn to be written, a helper.
+constexpr std::size_t pages_a_batch = 8;
+constexpr std::size_t batches_a_helper = 2;
+constexpr unsigned most_helpers = 3;
+
+// The fastest level: a sheet is a few kilobytes of text repeated from line
+// to line, which it already takes to a quarter; the higher levels gain a
+// few per cent for several times the work.
+constexpr int deflate_level = Z_BEST_SPEED;
+
+PdfPageHook page_hook;
 
 // The writers of the page contents put their bytes into room made for them
 // beforehand: a page is mostly numbers and short strings.
@@ -147,13 +167,119 @@ void append_pdf_number(std::string& out, double value) {
   used_to(out, put_number(room(out, most_number_bytes), value));
 }
 
+void set_pdf_page_hook(PdfPageHook hook) {
+  page_hook = std::move(hook);
+}
+
+// A page on its way: laid out, then compressed, then written.
+struct PdfWriter::Sheet {
+  std::string plain, packed;
+  double width = 0, height = 0;
+  Font used[2] = {};
+  int fonts_used = 0;
+  int number = 0;  // from 1
+};
+
+struct PdfWriter::Batch {
+  std::vector<Sheet> sheets = std::vector<Sheet>(pages_a_batch);
+  std::size_t count = 0;
+  bool done = false;  // compressed, or failed
+  std::exception_ptr failed;
+};
+
+// One deflate stream, reset for each page, so that its tables are made once
+// a thread rather than once a page.
+class PdfWriter::Deflater {
+ public:
+  Deflater() {
+    if (deflateInit(&z_, deflate_level) != Z_OK)
+      throw RunError(err::out_of_memory, "PDF printer: no memory to compress the pages");
+  }
+  ~Deflater() { deflateEnd(&z_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  void pack(Sheet& s) {
+    if (page_hook) page_hook(s.number);
+    if (s.plain.size() > UINT_MAX / 2)
+      throw RunError(err::overflow, "PDF printer: a page too long to compress");
+    s.packed.resize(deflateBound(&z_, static_cast<uLong>(s.plain.size())));
+    z_.next_in = reinterpret_cast<Bytef*>(s.plain.data());
+    z_.avail_in = static_cast<uInt>(s.plain.size());
+    z_.next_out = reinterpret_cast<Bytef*>(s.packed.data());
+    z_.avail_out = static_cast<uInt>(s.packed.size());
+    const int result = deflate(&z_, Z_FINISH);
+    s.packed.resize(z_.total_out);
+    deflateReset(&z_);
+    if (result != Z_STREAM_END)
+      throw RunError(err::out_of_memory, "PDF printer: a page could not be compressed");
+  }
+
+ private:
+  z_stream z_{};
+};
+
 PdfWriter::PdfWriter(Sink sink) : sink_(std::move(sink)), numbers_(std::make_unique<Numbers>()) {
   offsets_.resize(first_page_object);
   // The second line's bytes above 127 tell a reader the file is binary.
   out("%PDF-1.3\n%\xE2\xE3\xCF\xD3\n");
+  const unsigned processors = std::thread::hardware_concurrency();
+  const unsigned helpers = processors > 1 ? std::min(processors - 1, most_helpers) : 0;
+  // Everything that may throw comes before the first helper starts or after
+  // the last one: a constructor that throws joins no thread.
+  ring_.resize(std::max<std::size_t>(1, batches_a_helper * helpers));
+  helpers_.reserve(helpers);
+  // A system out of threads gets the pages compressed by fewer, or here.
+  for (unsigned k = 0; k < helpers; ++k) {
+    try {
+      helpers_.emplace_back([this] { help(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (!helpers_.empty()) {
+    ring_.resize(batches_a_helper * helpers_.size());
+    return;
+  }
+  ring_.resize(1);
+  inline_ = std::make_unique<Deflater>();
 }
 
-PdfWriter::~PdfWriter() = default;
+// A writer given up part way (its sink failed, or its pages) drops the
+// pages still waiting: the helpers finish the one they hold and stop.
+PdfWriter::~PdfWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (std::thread& t : helpers_) t.join();
+}
+
+void PdfWriter::help() {
+  std::unique_ptr<Deflater> deflater;
+  for (;;) {
+    Batch* b = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      b = queue_.front();
+      queue_.pop_front();
+    }
+    try {
+      if (!deflater) deflater = std::make_unique<Deflater>();
+      for (std::size_t k = 0; k < b->count; ++k) deflater->pack(b->sheets[k]);
+    } catch (...) {
+      b->failed = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      b->done = true;
+    }
+    packed_.notify_all();
+  }
+}
 
 void PdfWriter::begin_page(double width, double height) {
   if (open_) end_page();
@@ -203,24 +329,83 @@ void PdfWriter::text(Font font, double size, double x, double y, std::string_vie
 void PdfWriter::end_page() {
   if (!open_) return;
   open_ = false;
-  put_page(content_);
+  ++pages_;
+  add_page();
 }
 
-void PdfWriter::put_page(std::string_view content) {
-  const int page = first_page_object + 2 * pages_++;
+void PdfWriter::add_page() {
+  if (!filling_) {
+    if (handed_on_ == ring_.size()) write_oldest(true);
+    filling_ = &ring_[(writing_ + handed_on_) % ring_.size()];
+    filling_->count = 0;
+  }
+  Sheet& s = filling_->sheets[filling_->count++];
+  s.plain.swap(content_);
+  s.width = width_;
+  s.height = height_;
+  std::copy(std::begin(used_), std::end(used_), std::begin(s.used));
+  s.fonts_used = fonts_used_;
+  s.number = pages_;
+  if (filling_->count == pages_a_batch) hand_on();
+}
+
+void PdfWriter::hand_on() {
+  if (!filling_) return;
+  Batch& b = *filling_;
+  filling_ = nullptr;
+  b.failed = nullptr;
+  if (inline_) {
+    try {
+      for (std::size_t k = 0; k < b.count; ++k) inline_->pack(b.sheets[k]);
+    } catch (...) {
+      b.failed = std::current_exception();
+    }
+    b.done = true;
+  } else {
+    {
+      std::lock_guard lock(mutex_);
+      b.done = false;
+      queue_.push_back(&b);
+    }
+    work_ready_.notify_one();
+  }
+  ++handed_on_;
+  // What is ready goes out now, so that the writing keeps pace with the
+  // layout rather than coming in bursts when the ring fills.
+  while (write_oldest(false)) {
+  }
+}
+
+bool PdfWriter::write_oldest(bool wait) {
+  if (handed_on_ == 0) return false;
+  Batch& b = ring_[writing_];
+  if (!inline_) {
+    std::unique_lock lock(mutex_);
+    if (!wait && !b.done) return false;
+    packed_.wait(lock, [&] { return b.done; });
+  }
+  if (b.failed) std::rethrow_exception(b.failed);
+  for (std::size_t k = 0; k < b.count; ++k) put_page(b.sheets[k]);
+  writing_ = (writing_ + 1) % ring_.size();
+  --handed_on_;
+  return true;
+}
+
+void PdfWriter::put_page(const Sheet& s) {
+  const int page = first_page_object + 2 * (s.number - 1);
   start_object(page);
   out("<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 ");
-  append_pdf_number(out_, width_);
+  append_pdf_number(out_, s.width);
   out_ += ' ';
-  append_pdf_number(out_, height_);
+  append_pdf_number(out_, s.height);
   out(" ] /Resources << /ProcSet [ /PDF /Text ]");
-  if (fonts_used_ > 0) {
+  if (s.fonts_used > 0) {
     out(" /Font <<");
-    for (int k = 0; k < fonts_used_; ++k) {
+    for (int k = 0; k < s.fonts_used; ++k) {
       out(" /F");
       out_ += static_cast<char>('1' + k);
       out_ += ' ';
-      append_int(out_, static_cast<std::uint64_t>(font_object[static_cast<int>(used_[k])]));
+      append_int(out_, static_cast<std::uint64_t>(font_object[static_cast<int>(s.used[k])]));
       out(" 0 R");
     }
     out(" >>");
@@ -229,7 +414,8 @@ void PdfWriter::put_page(std::string_view content) {
   append_int(out_, static_cast<std::uint64_t>(page + 1));
   out(" 0 R >>\nendobj\n");
   start_object(page + 1);
-  out("<< /Length ");
+  const std::string_view content = s.packed;
+  out("<< /Filter /FlateDecode /Length ");
   append_int(out_, content.size());
   out(" >>\nstream\n");
   // A long page goes to the sink as it is rather than through the buffer.
@@ -246,6 +432,9 @@ void PdfWriter::put_page(std::string_view content) {
 void PdfWriter::finish(std::string_view creator) {
   if (finished_) return;
   end_page();
+  hand_on();
+  while (write_oldest(true)) {
+  }
   finished_ = true;
   start_object(catalog_object);
   out("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");

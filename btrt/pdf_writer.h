@@ -3,14 +3,19 @@
 // page (the page tree, the fonts, the information and the cross-reference
 // table) follow the last one. What stays behind of a page is the place of
 // its two objects in the file, so a job of any length is laid out in the
-// memory of one page.
+// memory of a few pages: those waiting to be compressed and written.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace btrt {
@@ -24,9 +29,12 @@ class PdfWriter {
   // file carries none.
   enum class Font { courier, helvetica };
 
-  // The page contents go out as they are: compressing them (each page on its
-  // own, at the fastest level) took longer than laying the pages out and
-  // writing them, for a file a quarter of the size (see the bench notes).
+  // Each page's content is deflated on its own. Compressing takes longer
+  // than laying the page out, so up to three helper threads (one fewer than
+  // the processors; none on one) compress the pages while this thread lays
+  // out the next ones, and the pages go to the sink in their order, from
+  // this thread only. Whatever a helper throws is thrown again here, by the
+  // call that would have written its page.
   explicit PdfWriter(Sink sink);
   ~PdfWriter();
   PdfWriter(const PdfWriter&) = delete;
@@ -49,7 +57,16 @@ class PdfWriter {
 
  private:
   struct Numbers;
-  void put_page(std::string_view content);
+  struct Sheet;
+  struct Batch;
+  class Deflater;
+  void add_page();
+  void hand_on();
+  // The pages of the oldest batch handed on, once they are compressed; wait
+  // says whether to wait for them. Answers whether a batch was written.
+  bool write_oldest(bool wait);
+  void help();
+  void put_page(const Sheet& sheet);
   void start_object(int number);
   void out(std::string_view bytes);
   void drain();
@@ -67,7 +84,26 @@ class PdfWriter {
   int fonts_used_ = 0;
   int pages_ = 0;
   bool finished_ = false;
+
+  // The pages go to the helpers a few at a time, so that waking one is
+  // paid once a batch rather than once a page. The batches handed on and
+  // not yet written are a ring of a few a helper: the oldest at writing_,
+  // handed_on_ of them, then the one being filled, if any.
+  std::vector<Batch> ring_;
+  std::size_t writing_ = 0, handed_on_ = 0;
+  Batch* filling_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable work_ready_, packed_;
+  std::deque<Batch*> queue_;  // handed on, not yet taken by a helper
+  bool stopping_ = false;
+  std::unique_ptr<Deflater> inline_;  // without helpers
+  std::vector<std::thread> helpers_;
 };
+
+// A test can make the compression of a page fail: the hook sees the number
+// of each page (from 1), on the thread that compresses it, and may throw.
+using PdfPageHook = std::function<void(int page)>;
+void set_pdf_page_hook(PdfPageHook hook);
 
 // A length as the pages write it: single precision, to five decimals, with
 // no trailing zeros. Appended to out.

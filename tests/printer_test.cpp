@@ -3,6 +3,7 @@
 #include "btrt/printer.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 
 #include "btrt/file.h"
 #include "btrt/keys.h"
+#include "btrt/pdf_writer.h"
 #include "btrt/run_error.h"
 #include "btrt/ui.h"
 #include "btrt/virtual_terminal.h"
@@ -551,6 +553,41 @@ TEST(LongJob, APdfWriteFailingPartWayLeavesNothing) {
   }
 }
 
+// The pages are compressed on helper threads: a page that fails there fails
+// the job with the helper's own error, whole job or long, and leaves nothing.
+TEST(LongJob, APdfPageFailingToCompressLeavesNothing) {
+  struct HookGuard {
+    ~HookGuard() { set_pdf_page_hook(nullptr); }
+  } guard;
+  const LongJob j = long_job();
+  const auto whole = render_pdf(j.job, {}, j.forms);
+  const std::string pdf(whole.begin(), whole.end());
+  const int pages = std::stoi(pdf.substr(pdf.find("/Count ") + 7));
+  ASSERT_GT(pages, 50);
+  for (const int failing : {1, 30, pages}) {
+    for (const bool streamed : {false, true}) {
+      SCOPED_TRACE(std::to_string(failing) + (streamed ? " handed over in pieces" : " whole"));
+      set_pdf_page_hook([failing](int page) {
+        if (page == failing) throw RunError(err::device_fault, "page " + std::to_string(page));
+      });
+      TempDir dir;
+      auto printer = make_printer("pdf", dir.path(), job_time, {});
+      std::string context;
+      EXPECT_EQ(error_number_of(
+                    [&] {
+                      if (streamed)
+                        write_through_channel(*printer, j, true);
+                      else
+                        printer->print_forms(j.job, j.forms);
+                    },
+                    &context),
+                err::device_fault);
+      EXPECT_NE(context.find("page " + std::to_string(failing)), std::string::npos) << context;
+      EXPECT_TRUE(names_in(dir.path()).empty());
+    }
+  }
+}
+
 TEST(LongJob, GivenUpPartWayLeavesNothing) {
   const LongJob j = long_job();
   for (const char* device : {"file", "pdf"}) {
@@ -617,6 +654,36 @@ TEST(PdfRender, EveryObjectIsWhereTheCrossReferenceTableSays) {
   EXPECT_EQ(streams, 4);
   EXPECT_NE(pdf.find("/Count 4\n"), std::string::npos);
   EXPECT_NE(pdf.find("/Creator (BRISKTALLY)"), std::string::npos);
+}
+
+// Many pages, compressed side by side, still come out in their order, each
+// content deflated whole.
+TEST(PdfRender, CompressedPagesComeOutInTheirOrder) {
+  std::string job;
+  const int pages = 300;
+  for (int n = 1; n <= pages; ++n) job += "page " + std::to_string(n) + "\n\f";
+  const auto bytes = render_pdf(job, {});
+  const std::string pdf(bytes.begin(), bytes.end());
+  const std::regex stream("/Filter /FlateDecode /Length ([0-9]+) >>\nstream\n");
+  int page = 0;
+  for (auto m = std::sregex_iterator(pdf.begin(), pdf.end(), stream); m != std::sregex_iterator();
+       ++m) {
+    ++page;
+    const std::size_t at = static_cast<std::size_t>(m->position() + m->length());
+    const std::size_t length = std::stoul((*m)[1].str());
+    std::string content(64 * 1024, '\0');
+    uLongf size = content.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(content.data()), &size,
+                         reinterpret_cast<const Bytef*>(pdf.data() + at), length),
+              Z_OK)
+        << page;
+    content.resize(size);
+    EXPECT_NE(content.find("(page " + std::to_string(page) + ") Tj"), std::string::npos)
+        << page << "\n"
+        << content;
+  }
+  EXPECT_EQ(page, pages);
+  EXPECT_NE(pdf.find("/Count " + std::to_string(pages) + "\n"), std::string::npos);
 }
 
 TEST(PdfRender, AnEmptyJobIsOneBlankPage) {

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libtomlplusplus-dev
           libgtest-dev libgmock-dev libbenchmark-dev tmux nlohmann-json3-dev
-          poppler-utils libcli11-dev libcsv-dev clang libclang-rt-14-dev)
+          poppler-utils libcli11-dev libcsv-dev clang libclang-rt-14-dev
+          zlib1g-dev)
 
 missing=()
 for p in "${packages[@]}"; do
