@@ -97,7 +97,28 @@ static_assert(P::overtime_hours.offset == P::regular_hours.offset + 4 &&
 
 }  // namespace
 
+void PeriodTotalsBuilder::start_date_run(const PayrollRecord& r) {
+  const std::uint8_t* date = r.bytes.data() + P::check_date.offset;
+  std::memcpy(&run_head_, date, sizeof run_head_);
+  std::memcpy(&run_tail_, date + 8, sizeof run_tail_);
+  run_started_ = true;
+  const DateKey key = DateKey::of(date);
+  run_after_ = key > date_key_;
+  run_is_date_ = key == date_key_;
+  run_quarter_ = static_cast<std::size_t>(tax::quarter_of(r));
+  if (run_after_) return;
+  if (!as_of_is_date_ && (as_of_.empty() || key > as_of_key_)) {
+    as_of_.assign(date, date + 10);
+    as_of_key_ = key;
+    as_of_is_date_ = run_is_date_;
+  }
+}
+
 void PeriodTotalsBuilder::add(const PayrollRecord& r) {
+  add_paycheck(r);
+}
+
+void PeriodTotalsBuilder::add_paycheck(const PayrollRecord& r) {
   auto v = [&r](SingleField field) { return static_cast<double>(tax::single(r, field)); };
   Running& run = running_[entry_of(r.get(P::employee_record_number))];
 
@@ -105,9 +126,15 @@ void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   const tax::FicaWages w = tax::fica_split(run.paid_before, pay, rates_.ss_wage_base,
                                            rates_.hi_wage_base, run.fica_exempt);
   run.paid_before += pay;
+  // The paychecks of a date lie together: its tests are made once a run.
   const std::uint8_t* date = r.bytes.data() + P::check_date.offset;
-  const DateKey key = DateKey::of(date);
-  if (key > date_key_) return;
+  std::uint64_t head;
+  std::uint16_t tail;
+  std::memcpy(&head, date, sizeof head);
+  std::memcpy(&tail, date + 8, sizeof tail);
+  if (!run_started_ || head != run_head_ || tail != run_tail_) [[unlikely]]
+    start_date_run(r);
+  if (run_after_) return;
 
   Lanes low, high, hours4;
   four_singles(r, P::medicare_withheld.offset, low);
@@ -124,13 +151,8 @@ void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   through_high_ += high;
   through_hours_ += hours4;
   if (run.ui_and_sdi) t.ui_gross += v(P::gross_pay);
-  if (!as_of_is_date_ && (as_of_.empty() || key > as_of_key_)) {
-    as_of_.assign(date, date + 10);
-    as_of_key_ = key;
-    as_of_is_date_ = key == date_key_;
-  }
 
-  const auto q = static_cast<std::size_t>(tax::quarter_of(r));
+  const std::size_t q = run_quarter_;
   QuarterAmounts& qa = f_.quarters;
   qa.federal[q] += liability;
   quarter_low_[q] += low;
@@ -138,7 +160,7 @@ void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   qa.hours[q] += hours + overtime;
   run.quarter_pay[q] += pay;
 
-  if (key != date_key_) return;
+  if (!run_is_date_) return;
   PeriodAmounts& p = f_.period;
   ++p.paychecks;
   p.salary_wages += v(P::salary) + v(P::regular_pay);
@@ -265,7 +287,7 @@ std::optional<PeriodFigures> compute_period_figures(
   bool told = false;
   const bool whole =
       period_pass(b.payroll_file_name, scope, [&](std::int64_t, const PayrollRecord& r) {
-        builder.add(r);
+        builder.add_paycheck(r);
         if (!told && builder.period().paychecks > 0) {
           told = true;
           if (on_paycheck_of_date) on_paycheck_of_date();

@@ -95,6 +95,14 @@ class PeriodTotalsBuilder {
 
  private:
   std::size_t entry_of(int employee) const;
+  // add() itself, for the pass to take in its loop.
+  [[gnu::always_inline]] inline void add_paycheck(const PayrollRecord& r);
+  // What a run of paychecks of one check date shares, decided at its first.
+  void start_date_run(const PayrollRecord& r);
+
+  friend std::optional<PeriodFigures> compute_period_figures(const SharedBlock&, const std::string&,
+                                                             const std::function<bool()>&,
+                                                             const std::function<void()>&);
 
   // What a paycheck needs of its employee, side by side in one cache line:
   // the FICA-taxable pay of the paychecks so far, of the payroll date and
@@ -126,6 +134,15 @@ class PeriodTotalsBuilder {
   std::array<Lanes, 5> quarter_low_{}, quarter_high_{};
 
   PeriodRates rates_;
+  // The check date of the run so far, as the record holds its bytes (no
+  // record's until the first), and what its paychecks share: later than
+  // the payroll date, the payroll date itself, and their quarter.
+  std::uint64_t run_head_ = 0;
+  std::uint16_t run_tail_ = 0;
+  bool run_started_ = false;
+  bool run_after_ = false;
+  bool run_is_date_ = false;
+  std::size_t run_quarter_ = 0;
   DateKey date_key_;
   DateKey as_of_key_;                        // of as_of_
   std::vector<std::uint8_t> as_of_;          // the latest check date so far

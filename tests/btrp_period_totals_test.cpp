@@ -95,6 +95,27 @@ TEST(PeriodTotals, TotalsOfThePeriodAndThroughTheDate) {
   EXPECT_NEAR(d.required(), 400 + 30 + 88.25 + 12.5 + 2.5 + 13.5 + 4 + 7, 1e-9);
 }
 
+// Check dates in no order, one changing at every paycheck: each paycheck
+// still goes by its own date (its quarter, whether it is of the payroll
+// date or later), as much as in runs of one date.
+TEST(PeriodTotals, PaychecksOfInterleavedDates) {
+  const std::vector<P> checks = {paycheck(1, "03-29-1991", 100), paycheck(2, "12-27-1991", 900),
+                                 paycheck(1, "04-05-1991", 200), paycheck(2, "03-29-1991", 300),
+                                 paycheck(1, "04-05-1991", 400), paycheck(2, "13-01-1991", 50),
+                                 paycheck(2, "04-05-1991", 500)};
+  for (const char* date : {"04-05-1991", "06-28-1991"}) {
+    SCOPED_TRACE(date);
+    const PeriodFigures f = figures(date, flags({{}, {}}), checks);
+    EXPECT_EQ(f.period.paychecks, std::string(date) == "04-05-1991" ? 3 : 0);
+    EXPECT_EQ(f.through.as_of, "04-05-1991");
+    EXPECT_DOUBLE_EQ(f.through.regular_hours, 200);  // not the 12-27 check
+    EXPECT_DOUBLE_EQ(f.quarters.hours[1], 80);
+    EXPECT_DOUBLE_EQ(f.quarters.hours[2], 120);
+    // Month 13 is in no quarter.
+    EXPECT_DOUBLE_EQ(f.quarters.hours[0], 0);
+  }
+}
+
 // The split takes the pay before the check, so an employee paid 5,000 a
 // month carries an employer social security share until November and the
 // same January check has the same liability whenever the report is run.
