@@ -91,7 +91,20 @@ void StatePass::add(const P& r) {
 
 StateReturn StatePass::finish(const StateRates& rates, std::string rules_state,
                               const std::array<double, 11>& deposits,
-                              const std::vector<int>& order) const {
+                              const std::vector<int>& order) const& {
+  return figures(rates, std::move(rules_state), deposits, order, nullptr);
+}
+
+StateReturn StatePass::finish(const StateRates& rates, std::string rules_state,
+                              const std::array<double, 11>& deposits,
+                              const std::vector<int>& order) && {
+  return figures(rates, std::move(rules_state), deposits, order, &employees_);
+}
+
+StateReturn StatePass::figures(const StateRates& rates, std::string rules_state,
+                               const std::array<double, 11>& deposits,
+                               const std::vector<int>& order,
+                               std::vector<StateEmployee>* taken) const {
   StateReturn t = t_;
   t.quarter = quarter_;
   t.state = state_;
@@ -158,8 +171,13 @@ StateReturn StatePass::finish(const StateRates& rates, std::string rules_state,
     if (sums_[i].wages <= 0) continue;
     StateListingRow row;
     row.employee = e;
-    row.ssn = employees_[i].ssn;
-    row.name = employees_[i].name;
+    if (taken) {
+      row.ssn = std::move((*taken)[i].ssn);
+      row.name = std::move((*taken)[i].name);
+    } else {
+      row.ssn = employees_[i].ssn;
+      row.name = employees_[i].name;
+    }
     row.wages = cents(sums_[i].wages);
     row.taxable = cents(ui[i]);
     row.exempt = std::max(0.0, cents(row.wages - row.taxable));
@@ -187,15 +205,18 @@ std::optional<StateReturn> compute_state_return(const SharedBlock& b, int quarte
       list.add(i, e);
       return true;
     });
-    const std::vector<EmployeeListBuilder::Entry> entries = list.entries();
+    std::vector<EmployeeListBuilder::Entry> entries = list.entries();
     order.reserve(entries.size());
-    for (const auto& entry : entries) {
+    for (auto& entry : entries) {
       const int e = entry.record;
       if (e < 1 || e > static_cast<int>(employees.size())) continue;
       order.push_back(e);
       // As the list shows it: the first characters of the name.
-      employees[static_cast<std::size_t>(e - 1)].name =
-          btrt::trim_right(std::string_view(entry.name).substr(0, list_name_width));
+      std::string& name = employees[static_cast<std::size_t>(e - 1)].name;
+      name = std::move(entry.name);
+      std::size_t shown = std::min(name.size(), list_name_width);
+      while (shown > 0 && (name[shown - 1] == ' ' || name[shown - 1] == '\0')) --shown;
+      name.resize(shown);
     }
   }
   StatePass pass(quarter, state, b.state_option == "5", std::move(employees));
@@ -206,7 +227,7 @@ std::optional<StateReturn> compute_state_return(const SharedBlock& b, int quarte
   scope.stop = stop;
   if (!period_pass(b.payroll_file_name, scope, [&](std::int64_t, const P& r) { pass.add(r); }))
     return std::nullopt;
-  return pass.finish(state_rates_of(b), b.company_state, deposits, order);
+  return std::move(pass).finish(state_rates_of(b), b.company_state, deposits, order);
 }
 
 }  // namespace bt::btqr

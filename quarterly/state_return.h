@@ -77,10 +77,19 @@ class StatePass {
   // order: employee numbers in the employee list's order.
   StateReturn finish(const StateRates& rates, std::string rules_state,
                      const std::array<double, 11>& quarter_deposits,
-                     const std::vector<int>& order) const;
+                     const std::vector<int>& order) const&;
+  // The same, the employees' numbers and names moved into the listing;
+  // order then names each employee at most once.
+  StateReturn finish(const StateRates& rates, std::string rules_state,
+                     const std::array<double, 11>& quarter_deposits,
+                     const std::vector<int>& order) &&;
   std::int64_t employees() const { return static_cast<std::int64_t>(employees_.size()); }
 
  private:
+  StateReturn figures(const StateRates& rates, std::string rules_state,
+                      const std::array<double, 11>& quarter_deposits, const std::vector<int>& order,
+                      std::vector<StateEmployee>* taken) const;
+
   struct Sums {
     std::array<double, 4> quarters{};
     double wages = 0;

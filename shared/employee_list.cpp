@@ -12,10 +12,16 @@ namespace {
 
 constexpr std::int64_t last_listed = 32767;
 
+// Trailing blanks and zero bytes off, as the text helpers trim a field.
+std::string_view trimmed_field(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
 void append_list_name(std::string& name, const EmployeeRecord& e) {
-  name = btrt::trim_right(e.view(EmployeeRecord::last_name));
-  const std::string first = btrt::trim_right(e.view(EmployeeRecord::first_name));
-  const std::string initial = btrt::trim_right(e.view(EmployeeRecord::middle_initial));
+  name = trimmed_field(e.view(EmployeeRecord::last_name));
+  const std::string_view first = trimmed_field(e.view(EmployeeRecord::first_name));
+  const std::string_view initial = trimmed_field(e.view(EmployeeRecord::middle_initial));
   if (!first.empty()) {
     name += ", ";
     name += first;

@@ -3,8 +3,8 @@
 // and the pre-printed layout) and pay report state.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "chores_test_util.h"
@@ -214,6 +214,37 @@ TEST(StateReturnPages, DemoPrintoutIsPayReportState) {
             pay::exit_ok);
 }
 
+// The listing names its employees as the employee list shows them: a long
+// name cut to the list's 35 characters, a name cut at a blank without it,
+// in the list's order.
+TEST(StateReturnPages, ListingNamesAsTheEmployeeListShowsThem) {
+  test::DemoPayDays h("");
+  auto employees = EmployeeFile::open(h.block.employee_file_name);
+  struct Name {
+    const char* last;
+    const char* first;
+    const char* shown;
+  };
+  const Name names[] = {
+      {"Aaaaaaaaaaaaaaaaaaaaaaaaa", "Bbbbbbbbbbbbbbb", "Aaaaaaaaaaaaaaaaaaaaaaaaa, Bbbbbbbb"},
+      {"Aaaaaaaaaaaaaaaaaaaaaaaab", "Bbbbbbbb Cccccc", "Aaaaaaaaaaaaaaaaaaaaaaaab, Bbbbbbbb"}};
+  for (std::int64_t n = 1; n <= 2; ++n) {
+    EmployeeRecord e = employees.read(n);
+    e.set(EmployeeRecord::last_name, names[n - 1].last);
+    e.set(EmployeeRecord::first_name, names[n - 1].first);
+    employees.write(n, e);
+  }
+  employees.close();
+  const auto t = compute_state_return(h.block, 1, "NY");
+  ASSERT_TRUE(t);
+  std::vector<std::string> listed;
+  for (const auto& r : t->listing)
+    if (r.employee <= 2) listed.push_back(r.name);
+  EXPECT_EQ(listed, (std::vector<std::string>{names[0].shown, names[1].shown}));
+  ASSERT_FALSE(t->listing.empty());
+  EXPECT_LE(t->listing.front().employee, 2);
+}
+
 TEST(StateReturnPages, OhioLayoutTwentyRowsAPage) {
   test::DemoPayDays h("");
   h.block.company_state = "OH";
@@ -322,8 +353,9 @@ TEST(StateReturnPages, RefusedQuarterOrStateSaysWhy) {
     EXPECT_EQ(run_state_return(h.ctx), StateReturnEnd::to_reports);
     EXPECT_EQ(h.block.return_quarter, c.quarter);
     EXPECT_EQ(h.block.return_state, "NY");
-    const auto refused = std::find_if(h.term.seen.begin(), h.term.seen.end(),
-                                      [&](const std::string& s) { return s.find(c.reason) != s.npos; });
+    const auto refused =
+        std::find_if(h.term.seen.begin(), h.term.seen.end(),
+                     [&](const std::string& s) { return s.find(c.reason) != s.npos; });
     ASSERT_NE(refused, h.term.seen.end());
     EXPECT_NE(refused->find("Quarterly Returns"), std::string::npos);
     // Gone once the value is typed again.
