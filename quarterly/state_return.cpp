@@ -61,6 +61,10 @@ StatePass::StatePass(int quarter, std::string state, bool state_option,
 }
 
 void StatePass::add(const P& r) {
+  add_paycheck(r);
+}
+
+void StatePass::add_paycheck(const P& r) {
   const int e = r.get(P::employee_record_number);
   if (e < 1 || e > count_) return;
   const auto in_state = [&] {
@@ -69,7 +73,19 @@ void StatePass::add(const P& r) {
     return two_letters_ && code == state_key_;
   };
   if (state_option_ && !in_state()) return;
-  const int q = tax::quarter_of_month(Period::month_of(r));
+  // The paychecks of a date lie together: their quarter is read once a run.
+  const std::uint8_t* date = r.bytes.data() + P::check_date.offset;
+  std::uint64_t head;
+  std::uint16_t tail;
+  std::memcpy(&head, date, sizeof head);
+  std::memcpy(&tail, date + 8, sizeof tail);
+  if (!run_started_ || head != run_head_ || tail != run_tail_) [[unlikely]] {
+    run_head_ = head;
+    run_tail_ = tail;
+    run_started_ = true;
+    run_quarter_ = tax::quarter_of_month(Period::month_of(r));
+  }
+  const int q = run_quarter_;
   if (q == 0) return;
   Sums& s = sums_[static_cast<std::size_t>(e - 1)];
   const double sw = state_wages(r);
@@ -225,7 +241,8 @@ std::optional<StateReturn> compute_state_return(const SharedBlock& b, int quarte
                             : std::array<double, deposit_kinds>{};
   PassScope scope(Period::year(), pass.employees());
   scope.stop = stop;
-  if (!period_pass(b.payroll_file_name, scope, [&](std::int64_t, const P& r) { pass.add(r); }))
+  if (!period_pass(b.payroll_file_name, scope,
+                   [&](std::int64_t, const P& r) { pass.add_paycheck(r); }))
     return std::nullopt;
   return std::move(pass).finish(state_rates_of(b), b.company_state, deposits, order);
 }

@@ -86,6 +86,12 @@ class StatePass {
   std::int64_t employees() const { return static_cast<std::int64_t>(employees_.size()); }
 
  private:
+  // add() itself, for the pass to take in its loop.
+  [[gnu::always_inline]] inline void add_paycheck(const PayrollRecord& r);
+  friend std::optional<StateReturn> compute_state_return(const SharedBlock&, int,
+                                                         const std::string&,
+                                                         const std::function<bool()>&);
+
   StateReturn figures(const StateRates& rates, std::string rules_state,
                       const std::array<double, 11>& quarter_deposits, const std::vector<int>& order,
                       std::vector<StateEmployee>* taken) const;
@@ -103,6 +109,12 @@ class StatePass {
   int count_;
   bool two_letters_ = false;
   std::uint16_t state_key_ = 0;
+  // The check date of the run of paychecks so far (its bytes as the record
+  // holds them; no record's until the first) and its quarter.
+  std::uint64_t run_head_ = 0;
+  std::uint16_t run_tail_ = 0;
+  bool run_started_ = false;
+  int run_quarter_ = 0;
   StateReturn t_;
 };
 
