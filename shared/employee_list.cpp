@@ -78,10 +78,24 @@ void EmployeeListBuilder::sort() {
 
 std::vector<EmployeeListBuilder::Entry> EmployeeListBuilder::entries() {
   sort();
-  std::vector<Entry> list;
-  list.reserve(rows_.size());
-  for (const Row& r : rows_) list.push_back(std::move(entries_[r.entry]));
-  return list;
+  // The entries put in the rows' order where they are, a cycle of the
+  // order at a time: slot i takes entry rows_[i].entry.
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].entry == i) continue;
+    Entry held = std::move(entries_[i]);
+    std::size_t to = i;
+    for (;;) {
+      const std::size_t from = rows_[to].entry;
+      rows_[to].entry = static_cast<std::uint32_t>(to);
+      if (from == i) {
+        entries_[to] = std::move(held);
+        break;
+      }
+      entries_[to] = std::move(entries_[from]);
+      to = from;
+    }
+  }
+  return std::move(entries_);
 }
 
 std::vector<btrt::PickEntry> EmployeeListBuilder::pick_entries() {
