@@ -30,7 +30,7 @@ constexpr std::size_t sink_piece = 64 * 1024;
 // Pages handed to a helper at once, and batches waiting for a helper or for
 // their turn to be written, a helper.
 constexpr std::size_t pages_a_batch = 8;
-constexpr std::size_t batches_a_helper = 2;
+constexpr std::size_t batches_a_helper = 4;
 constexpr unsigned most_helpers = 3;
 
 // The fastest level: a sheet is a few kilobytes of text repeated from line
