@@ -1,9 +1,10 @@
 // A PDF file written front to back while its pages are made: each page, with
-// its content, goes out as soon as it ends, and the objects that name every
-// page (the page tree, the fonts, the information and the cross-reference
-// table) follow the last one. What stays behind of a page is the place of
-// its two objects in the file, so a job of any length is laid out in the
-// memory of a few pages: those waiting to be compressed and written.
+// its content, goes out as soon as it ends and is compressed, and the objects
+// that name every page (the page tree, the fonts, the information and the
+// cross-reference table) follow the last one. What stays behind of a page is
+// the place of its two objects in the file, so a job of any length is laid
+// out in the memory of the few dozen pages waiting to be compressed or
+// written.
 #pragma once
 
 #include <condition_variable>
@@ -29,8 +30,8 @@ class PdfWriter {
   // file carries none.
   enum class Font { courier, helvetica };
 
-  // Each page's content is deflated on its own. Compressing takes longer
-  // than laying the page out, so up to three helper threads (one fewer than
+  // Each page's content is deflated on its own. Compressing would add two
+  // thirds to the time of laying the pages out, so up to three helper threads (one fewer than
   // the processors; none on one) compress the pages while this thread lays
   // out the next ones, and the pages go to the sink in their order, from
   // this thread only. Whatever a helper throws is thrown again here, by the
