@@ -1,7 +1,9 @@
 // The summaries' figures.
 #include "summary/summaries.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "btrt/file.h"
 #include "btrt/util.h"
@@ -87,6 +89,14 @@ bool listed_in(SummaryKind kind, const EmployeeSums& s) {
 
 namespace {
 
+// The name as a list entry shows it: its first characters, without the
+// blanks (or zero bytes) they end in.
+std::string_view shown_name(std::string_view name) {
+  name = name.substr(0, std::min(name.size(), list_name_width));
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  return name;
+}
+
 // The sums a kind's pass keeps: the Consolidated summary shows every kind's.
 SumsKept sums_kept(SummaryKind kind) {
   switch (kind) {
@@ -110,19 +120,42 @@ SumsKept sums_kept(SummaryKind kind) {
 
 Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPeriod& period,
                         const std::function<bool()>& stop) {
+  std::vector<SummaryRow> rows;
+  std::vector<EmployeeSums> sums;
+  const bool consolidated = kind == SummaryKind::consolidated;
+  Summary sum =
+      compute_summary(b, kind, period, stop, [&](const SummaryRow& r, const EmployeeSums& s) {
+        rows.push_back(r);
+        if (consolidated) sums.push_back(s);
+      });
+  sum.rows = std::move(rows);
+  sum.sums = std::move(sums);
+  return sum;
+}
+
+Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPeriod& period,
+                        const std::function<bool()>& stop, const SummaryRowSink& each_row) {
   using E = EmployeeRecord;
   Summary sum;
   sum.kind = kind;
   sum.period = period;
   const bool consolidated = kind == SummaryKind::consolidated;
-  std::vector<btrt::PickEntry> list;
+  // The entries as the list is built (the record and the whole name), not
+  // read back out of the text a pick list shows.
+  std::vector<EmployeeListBuilder::Entry> list;
   std::int64_t count = 0;
   // Only the consolidated entries show more of the employee than the name.
   std::vector<E> employees;
   if (btrt::file_exists(b.employee_file_name)) {
     auto file = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
-    list = build_employee_list(file);
     count = file.count();
+    const std::int64_t listed = std::min<std::int64_t>(count, 32767);
+    EmployeeListBuilder builder(static_cast<std::size_t>(std::max<std::int64_t>(listed, 0)));
+    file.scan(1, listed, [&](std::int64_t i, const E& e) {
+      builder.add(i, e);
+      return true;
+    });
+    list = builder.entries();
     if (consolidated) {
       employees = read_all_records<E>(b.employee_file_name);
       count = static_cast<std::int64_t>(employees.size());
@@ -146,9 +179,9 @@ Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPer
     kind_totals[k].assign(summary_columns(kinds[k], {}).size(), 0.0);
   }
 
-  sum.rows.reserve(list.size());
-  for (const btrt::PickEntry& entry : list) {
-    const int e = entry.record();
+  SummaryRow row;
+  for (const EmployeeListBuilder::Entry& entry : list) {
+    const int e = entry.record;
     if (e < 1 || e > t.count()) continue;
     const EmployeeSums s = t.of(e);
     for (std::size_t k = 0; k < 5; ++k) {
@@ -157,14 +190,15 @@ Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPer
       for (std::size_t i = 0; i < c.size(); ++i) kind_totals[k][i] += c[i];
     }
     if (!listed_in(kind, s)) continue;
-    SummaryRow row{e, btrt::trim_right(entry.name()), {}, {}, summary_columns(kind, s)};
+    row.employee = e;
+    row.name.assign(shown_name(entry.name));
+    row.columns = summary_columns(kind, s);
     if (consolidated) {
       const E& r = employees[static_cast<std::size_t>(e - 1)];
       row.social_security_number = r.get(E::social_security_number);
       row.state = r.get(E::state_code);
-      sum.sums.push_back(s);
     }
-    sum.rows.push_back(std::move(row));
+    each_row(row, s);
   }
 
   const auto& pay = kind_totals[0];

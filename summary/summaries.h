@@ -78,4 +78,13 @@ bool listed_in(SummaryKind kind, const EmployeeSums& s);
 Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPeriod& period,
                         const std::function<bool()>& stop = {});
 
+// Each listed row with the employee's sums, as it is made, in the list's
+// order; the row handed on is reused for the next, so a summary of every
+// employee is written out without being held.
+using SummaryRowSink = std::function<void(const SummaryRow&, const EmployeeSums&)>;
+// The summary as above, its rows (and sums) handed to each_row rather than
+// kept in it.
+Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPeriod& period,
+                        const std::function<bool()>& stop, const SummaryRowSink& each_row);
+
 }  // namespace bt::btsm

@@ -83,22 +83,32 @@ void columns_text(JsonText& j, SummaryKind k, std::span<const double> values) {
 void summary_figures_text(Context& ctx, const ReportRequest& request,
                           const std::function<void(std::string_view)>& write) {
   const SummaryKind k = kind_of(request);
-  const Summary s = compute_summary(ctx.block, k, period_of(request));
+  const SummaryPeriod period = period_of(request);
   JsonText j(write);
-  j.begin_object();
-  j.member("report", "summary");
-  j.member("kind", request.summary);
-  j.member("company", shown_text(ctx.block.company_name));
-  j.member("report_date", ctx.block.today_date);
-  j.member("period", s.period.text.empty() ? std::string("year") : s.period.text);
-  j.key("employees").begin_array();
-  for (const SummaryRow& r : s.rows) {
+  // The head waits for the pass: what can fail in reading the files fails
+  // before any of the text is out. The rows are written as they are made.
+  bool begun = false;
+  const auto begin = [&] {
+    if (begun) return;
+    begun = true;
     j.begin_object();
-    j.member("employee", r.employee);
-    j.member("name", r.name);
-    columns_text(j, k, {r.columns.begin(), r.columns.end()});
-    j.end_object();
-  }
+    j.member("report", "summary");
+    j.member("kind", request.summary);
+    j.member("company", shown_text(ctx.block.company_name));
+    j.member("report_date", ctx.block.today_date);
+    j.member("period", period.text.empty() ? std::string_view("year") : period.text);
+    j.key("employees").begin_array();
+  };
+  const Summary s =
+      compute_summary(ctx.block, k, period, {}, [&](const SummaryRow& r, const EmployeeSums&) {
+        begin();
+        j.begin_object();
+        j.member("employee", r.employee);
+        j.member("name", r.name);
+        columns_text(j, k, {r.columns.begin(), r.columns.end()});
+        j.end_object();
+      });
+  begin();
   j.end_array();
   j.key("totals").begin_object();
   columns_text(j, k, s.totals);
