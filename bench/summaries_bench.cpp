@@ -59,6 +59,21 @@ void BM_TaxSummary(benchmark::State& state) {
   }
 }
 
+// The same with each row handed on as it is made, as the JSON figures take
+// them, rather than kept.
+void BM_TaxSummaryHandedOn(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    const auto s = bt::btsm::compute_summary(
+        block, bt::btsm::SummaryKind::tax, bt::btsm::SummaryPeriod::year(), {},
+        [&bytes](const bt::btsm::SummaryRow& r, const bt::EmployeeSums&) {
+          bytes += r.name.size() + r.columns.size();
+        });
+    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(s.totals[0]);
+  }
+}
+
 // The pass and every line of every employee set, as the printout has them.
 void BM_WorkRecordAll(benchmark::State& state) {
   for (auto _ : state) {
@@ -114,6 +129,7 @@ void BM_WorkRecordPrinted(benchmark::State& state) {
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TaxSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaxSummaryHandedOn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkRecordAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkRecordPrinted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -145,17 +161,20 @@ int main(int argc, char** argv) {
       [](bench::MedianReporter& reporter, long rss_before) {
         const double plain = reporter.median("BM_PlainRead");
         const double summary = reporter.median("BM_TaxSummary");
+        const double handed = reporter.median("BM_TaxSummaryHandedOn");
         const double work = reporter.median("BM_WorkRecordAll");
         const double printed = reporter.median("BM_WorkRecordPrinted");
         std::printf("\nmedians:\n");
         std::printf("plain sequential read of the payroll file: %7.1f ms\n", plain);
         std::printf("Tax summary, the year:                     %7.1f ms\n", summary);
+        std::printf("Tax summary, the year, rows handed on:     %7.1f ms\n", handed);
         std::printf("work record, all employees, lines set:     %7.1f ms\n", work);
         std::printf("work record, all employees, to a device:   %7.1f ms\n", printed);
         const auto ratio = [plain](double t) { return t > 0 && plain > 0 ? t / plain : 0.0; };
         std::printf(
-            "times the plain read: summary %.2f, work record lines %.2f, printed %.2f (aim: 1.5)\n",
-            ratio(summary), ratio(work), ratio(printed));
+            "times the plain read: summary %.2f (rows handed on %.2f), work record lines %.2f, "
+            "printed %.2f (aim: 1.5)\n",
+            ratio(summary), ratio(handed), ratio(work), ratio(printed));
         std::printf("peak memory (ru_maxrss): %ld KB before the runs, %ld KB after\n", rss_before,
                     bench::peak_rss_kb());
       });

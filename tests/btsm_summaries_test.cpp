@@ -221,6 +221,31 @@ TEST(SummaryFigures, RulesOfTheKinds) {
   EXPECT_TRUE(compute_summary(h.block, SummaryKind::hours, SummaryPeriod::year()).rows.empty());
 }
 
+// A name longer than a list entry shows is cut where the entry cuts it,
+// without the blank it is cut at; the rows are the same kept or handed on.
+TEST(SummaryFigures, LongNameAsTheListShowsIt) {
+  OnePaycheck h;
+  {
+    auto file = EmployeeFile::open(h.block.employee_file_name);
+    EmployeeRecord e = file.read(1);
+    e.set(EmployeeRecord::last_name, std::string(25, 'W'));
+    e.set(EmployeeRecord::first_name, "Jo Anne Marie");
+    file.write(1, e);
+    file.close();
+  }
+  h.add("02-01-1991", {{P::gross_pay, 10}, {P::regular_pay, 10}});
+  const Summary kept = compute_summary(h.block, SummaryKind::pay, SummaryPeriod::year());
+  ASSERT_EQ(kept.rows.size(), 1u);
+  EXPECT_EQ(kept.rows[0].name, std::string(25, 'W') + ", Jo Anne");
+  std::vector<std::string> handed;
+  const Summary streamed =
+      compute_summary(h.block, SummaryKind::pay, SummaryPeriod::year(), {},
+                      [&](const SummaryRow& r, const EmployeeSums&) { handed.push_back(r.name); });
+  EXPECT_TRUE(streamed.rows.empty());
+  EXPECT_EQ(handed, std::vector<std::string>{kept.rows[0].name});
+  EXPECT_EQ(streamed.totals, kept.totals);
+}
+
 // Five consolidated blocks a page on an 80-column printer.
 TEST(SummaryPages, FiveBlocksAPage) {
   OnePaycheck h;
