@@ -50,9 +50,22 @@ char32_t cp437_to_unicode(unsigned char c) noexcept {
 
 std::string cp437_to_utf8(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) append_utf8(out, cp437_to_unicode(c));
+  cp437_to_utf8(text, out);
   return out;
+}
+
+void cp437_to_utf8(std::string_view text, std::string& out) {
+  // Printable ASCII is its own UTF-8, and most stored texts are no more: one
+  // copy, not a byte at a time.
+  const auto odd = std::find_if(text.begin(), text.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c >= 0x7f;
+  });
+  out.assign(text.begin(), odd);
+  if (odd == text.end()) return;
+  out.reserve(text.size() + 2 * static_cast<std::size_t>(text.end() - odd));
+  for (auto it = odd; it != text.end(); ++it)
+    append_utf8(out, cp437_to_unicode(static_cast<unsigned char>(*it)));
 }
 
 namespace {
@@ -70,8 +83,8 @@ const std::array<Reverse, 255>& reverse_table() noexcept {
     std::array<Reverse, 255> t{};
     std::size_t n = 0;
     for (int c = 0; c < 256; ++c)
-      if (c != 32) t[n++] = {cp437_to_unicode(static_cast<unsigned char>(c)),
-                             static_cast<unsigned char>(c)};
+      if (c != 32)
+        t[n++] = {cp437_to_unicode(static_cast<unsigned char>(c)), static_cast<unsigned char>(c)};
     std::sort(t.begin(), t.end(),
               [](Reverse a, Reverse b) { return a.cp != b.cp ? a.cp < b.cp : a.c < b.c; });
     return t;
@@ -84,7 +97,8 @@ const std::array<Reverse, 255>& reverse_table() noexcept {
 unsigned char unicode_to_cp437(char32_t cp) noexcept {
   if (cp >= 32 && cp < 127) return static_cast<unsigned char>(cp);
   const auto& t = reverse_table();
-  auto it = std::lower_bound(t.begin(), t.end(), cp, [](Reverse r, char32_t v) { return r.cp < v; });
+  auto it =
+      std::lower_bound(t.begin(), t.end(), cp, [](Reverse r, char32_t v) { return r.cp < v; });
   return it != t.end() && it->cp == cp ? it->c : '?';
 }
 

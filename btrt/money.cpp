@@ -1,6 +1,7 @@
 // Money and number texts: the one rounding rule for cents and whole dollars,
 // the display text of a field value and the reading of a typed number.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -100,11 +101,11 @@ double round_at(double amount, int places) {
   // than the distance too, so every way below rounds it as its value does.
   if (units < 1e12 && magnitude <= std::numeric_limits<float>::max() &&
       static_cast<double>(static_cast<float>(magnitude)) == magnitude) {
-    const auto single = static_cast<float>(magnitude);
-    const double step =
-        (static_cast<double>(std::nextafter(single, std::numeric_limits<float>::infinity())) -
-         magnitude) *
-        scale;
+    // The next single up: a finite non-negative single's bits plus one (the
+    // largest goes to infinity, as stepping up does), without a call per figure.
+    const auto next =
+        std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(magnitude)) + 1);
+    const double step = (static_cast<double>(next) - magnitude) * scale;
     const double floor_units = std::floor(units);
     const double frac = units - floor_units;
     if (std::fabs(frac - 0.5) > std::max(1e-3, step)) {

@@ -277,15 +277,18 @@ W2Boxes w2_boxes(const EmployeeSums& s, bool fica_exempt, const SharedBlock& b) 
 W2Employee w2_employee(const EmployeeRecord& r) {
   using E = EmployeeRecord;
   W2Employee e;
-  e.ssn = r.get(E::social_security_number);
+  e.ssn = r.view(E::social_security_number);
   e.name = r.display_name();
-  e.street = r.get(E::street_address);
+  e.street = r.view(E::street_address);
   // The city as stored, without the zero bytes and blanks after it.
-  std::string city = r.get(E::city);
-  while (!city.empty() && (city.back() == '\0' || city.back() == ' ')) city.pop_back();
+  std::string_view city = r.view(E::city);
+  while (!city.empty() && (city.back() == '\0' || city.back() == ' ')) city.remove_suffix(1);
   e.city = city;
-  e.state = r.get(E::state_code);
-  e.address_line = city + ", " + e.state + " " + r.get(E::zip_code);
+  e.state = r.view(E::state_code);
+  const std::string_view zip = r.view(E::zip_code);
+  // Built in one piece of room: a run over every employee makes one a form.
+  e.address_line.reserve(city.size() + e.state.size() + zip.size() + 3);
+  e.address_line.append(city).append(", ").append(e.state).append(" ").append(zip);
   return e;
 }
 

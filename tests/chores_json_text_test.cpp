@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "btrt/util.h"
 #include "pay/chores/json_text.h"
 
 namespace {
@@ -137,6 +138,52 @@ TEST(JsonText, HandsOnALongTextInPiecesThatJoinToTheWhole) {
   std::size_t pieces = 0;
   EXPECT_EQ(written(j, &pieces), dumped(j));
   EXPECT_GT(pieces, 2u);
+}
+
+// An amount rounded to cents is written from its whole cents: the text is
+// the double's own, for every cent to a thousand dollars, rounded half cents,
+// singles, negatives, the largest amounts either side of the limit and the
+// doubles that are no whole number of cents.
+TEST(JsonText, MoneyIsTheTextOfItsDouble) {
+  std::vector<double> amounts;
+  for (int c = -100000; c <= 100000; ++c) amounts.push_back(c / 100.0);
+  std::uint64_t state = 12345;
+  const auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state >> 11;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    // Cents of every size up to past the limit, as rounding makes them.
+    const double scale = std::pow(10.0, static_cast<double>(next() % 17));
+    const double raw = static_cast<double>(next() % 1000000007) / 1000000007.0 * scale;
+    amounts.push_back(btrt::round_cents(raw));
+    amounts.push_back(-btrt::round_cents(raw));
+    amounts.push_back(btrt::round_cents(static_cast<float>(raw)));
+    amounts.push_back(btrt::round_cents(std::floor(raw) + 0.005));
+    amounts.push_back(static_cast<double>(next() % 1000000000000000u) / 100);
+    amounts.push_back(raw);
+  }
+  for (const double big : {1e13, 1e13 - 0.01, 99999999999.99, 9999999999999.99, 1e15, 1e16})
+    for (const double d : {big, -big, std::nextafter(big, 0.0), std::nextafter(big, 2 * big)})
+      amounts.push_back(d);
+  for (const double d : {0.0, -0.0, 0.001, 0.005, 1.0 / 3, std::nan(""),
+                         std::numeric_limits<double>::infinity(), 5e-324})
+    amounts.push_back(d);
+  std::string by_money, by_value;
+  JsonText money([&](std::string_view piece) { by_money += piece; });
+  JsonText value([&](std::string_view piece) { by_value += piece; });
+  money.begin_array();
+  value.begin_array();
+  for (const double d : amounts) {
+    money.money(d);
+    value.value(d);
+  }
+  money.end_array();
+  value.end_array();
+  money.finish();
+  value.finish();
+  ASSERT_EQ(by_money.size(), by_value.size());
+  EXPECT_TRUE(by_money == by_value);
 }
 
 }  // namespace

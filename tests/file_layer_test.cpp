@@ -147,5 +147,39 @@ TEST(Cp437, EveryGlyphComesBackToItsByte) {
     EXPECT_EQ(unicode_to_cp437(unknown), '?');
 }
 
+// Texts are converted a run of plain ASCII at a time: a byte that is not
+// its own UTF-8 is met at any place, and a reused buffer keeps nothing of
+// the text it held.
+TEST(Cp437, TextsWithAnOddByteAnywhere) {
+  const auto utf8 = [](std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+      const char32_t cp = cp437_to_unicode(c);
+      if (cp < 0x80) {
+        out += static_cast<char>(cp);
+      } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+      }
+    }
+    return out;
+  };
+  std::string reused(100, 'x');
+  for (std::size_t size = 0; size <= 20; ++size)
+    for (std::size_t at = 0; at <= size; ++at)
+      for (char odd : {'\x00', '\x1f', '\x7f', '\x80', '\xc4', '\xff'}) {
+        std::string text(size, 'A' + static_cast<char>(size));
+        if (at < size) text[at] = odd;
+        SCOPED_TRACE(text);
+        EXPECT_EQ(cp437_to_utf8(text), utf8(text));
+        cp437_to_utf8(text, reused);
+        EXPECT_EQ(reused, utf8(text));
+      }
+}
+
 }  // namespace
 }  // namespace btrt

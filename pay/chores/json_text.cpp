@@ -197,6 +197,27 @@ void JsonText::value(double d) {
   used_ += n.size;
 }
 
+void JsonText::money(double d) {
+  // Below 10^13 a number of whole cents has at most 15 digits, so no shorter
+  // decimal reads back as the same double and the shortest text is the cents'
+  // own digits; the quotient check keeps every other double (and -0) on the
+  // general way.
+  if (!(std::fabs(d) < 1e13)) return value(d);
+  const double scaled = d * 100;
+  const auto c = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+  if (c == 0 || static_cast<double>(c) / 100 != d) return value(d);
+  before_value();
+  char* out = room(24);
+  if (c < 0) *out++ = '-';
+  const auto u = static_cast<std::uint64_t>(c < 0 ? -c : c);
+  out = std::to_chars(out, out + 20, u / 100).ptr;
+  const auto part = static_cast<unsigned>(u % 100);
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + part / 10);
+  if (part % 10) *out++ = static_cast<char>('0' + part % 10);
+  used_ = static_cast<std::size_t>(out - buffer_.data());
+}
+
 void JsonText::value(std::int64_t n) {
   before_value();
   char* out = room(24);

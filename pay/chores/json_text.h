@@ -47,6 +47,9 @@ class JsonText {
     else
       value(static_cast<std::uint64_t>(n));
   }
+  // An amount already rounded to cents: the same text as value(d), made from
+  // its whole cents (most of a W-2's figures), other doubles as value(d).
+  void money(double d);
   // A member: key(name) then value(v).
   template <typename T>
   void member(std::string_view name, const T& v) {

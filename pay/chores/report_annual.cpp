@@ -55,22 +55,26 @@ void w2_pages(Context& ctx, const ReportRequest& r) {
 }
 
 void boxes_text(JsonText& j, const btrp::W2Boxes& x) {
-  j.member("box7_allocated_tips", cents(x.allocated_tips));
-  j.member("box8_advance_eic", cents(x.advance_eic));
-  j.member("box9_federal_tax", cents(x.federal_tax));
-  j.member("box10_wages", cents(x.wages));
-  j.member("box11_social_security_tax", cents(x.ss_tax));
-  j.member("box12_social_security_wages", cents(x.ss_wages));
-  j.member("box13_social_security_tips", cents(x.ss_tips));
-  j.member("box16_fringe_benefits", cents(x.fringe));
-  j.member("box17_401k", cents(x.k401));
-  j.member("box18_meals", cents(x.meals));
-  j.member("box18_employee_ui", cents(x.employee_ui));
-  j.member("box18_sdi", cents(x.sdi));
-  j.member("box24_state_tax", cents(x.state_tax));
-  j.member("box25_state_wages", cents(x.wages));
-  j.member("box27_local_tax", cents(x.local_tax));
-  j.member("box28_local_wages", cents(x.local_wages));
+  const auto member = [&j](std::string_view name, double v) {
+    j.key(name);
+    j.money(cents(v));
+  };
+  member("box7_allocated_tips", x.allocated_tips);
+  member("box8_advance_eic", x.advance_eic);
+  member("box9_federal_tax", x.federal_tax);
+  member("box10_wages", x.wages);
+  member("box11_social_security_tax", x.ss_tax);
+  member("box12_social_security_wages", x.ss_wages);
+  member("box13_social_security_tips", x.ss_tips);
+  member("box16_fringe_benefits", x.fringe);
+  member("box17_401k", x.k401);
+  member("box18_meals", x.meals);
+  member("box18_employee_ui", x.employee_ui);
+  member("box18_sdi", x.sdi);
+  member("box24_state_tax", x.state_tax);
+  member("box25_state_wages", x.wages);
+  member("box27_local_tax", x.local_tax);
+  member("box28_local_wages", x.local_wages);
 }
 
 void w2_figures_text(Context& ctx, const ReportRequest& r,
@@ -81,6 +85,7 @@ void w2_figures_text(Context& ctx, const ReportRequest& r,
   // The run's forms, the same groups and subtotals as on paper, each
   // written as it is made; the employee form is the entry's being added.
   int employee = 0;
+  std::string shown;  // one room for the texts of every form
   const btrp::W2RunHooks hooks;
   btrp::W2Run run(nullptr, hooks, [&](const btrp::W2Form& f) {
     j.begin_object();
@@ -88,10 +93,14 @@ void w2_figures_text(Context& ctx, const ReportRequest& r,
     j.member("subtotal", f.subtotal);
     if (!f.subtotal) {
       j.member("employee_number", employee);
-      j.member("name", shown_text(f.employee.name));
-      j.member("ssn", shown_text(f.employee.ssn));
-      j.member("street", shown_text(f.employee.street));
-      j.member("address", shown_text(f.employee.address_line));
+      const auto text = [&](std::string_view name, std::string_view stored) {
+        shown_text(stored, shown);
+        j.member(name, shown);
+      };
+      text("name", f.employee.name);
+      text("ssn", f.employee.ssn);
+      text("street", f.employee.street);
+      text("address", f.employee.address_line);
     }
     j.key("boxes").begin_object();
     boxes_text(j, f.boxes);

@@ -90,7 +90,16 @@ bool stored_text(std::string_view utf8, std::string& bytes, std::string& why) {
 }
 
 std::string shown_text(std::string_view stored) {
-  return btrt::cp437_to_utf8(btrt::trim_right(stored));
+  std::string out;
+  shown_text(stored, out);
+  return out;
+}
+
+void shown_text(std::string_view stored, std::string& out) {
+  // The blanks and zero bytes after the text, as trim_right takes them.
+  while (!stored.empty() && (stored.back() == ' ' || stored.back() == '\0'))
+    stored.remove_suffix(1);
+  btrt::cp437_to_utf8(stored, out);
 }
 
 }  // namespace bt::pay

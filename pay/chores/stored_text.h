@@ -23,5 +23,7 @@ bool stored_text(std::string_view utf8, std::string& bytes, std::string& why);
 
 // The UTF-8 text of stored bytes, trailing blanks left out.
 std::string shown_text(std::string_view stored);
+// The same into out, which keeps its room from text to text.
+void shown_text(std::string_view stored, std::string& out);
 
 }  // namespace bt::pay
