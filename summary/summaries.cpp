@@ -73,7 +73,10 @@ SummaryColumns summary_columns(SummaryKind kind, const EmployeeSums& s) {
   return {};
 }
 
-bool listed_in(SummaryKind kind, const EmployeeSums& s) {
+namespace {
+
+// listed_in() with the kind's columns of the employee already at hand.
+bool listed_with(SummaryKind kind, const EmployeeSums& s, const SummaryColumns& c) {
   switch (kind) {
     case SummaryKind::pay:
       return s.gross_pay >= 0.01;
@@ -83,8 +86,14 @@ bool listed_in(SummaryKind kind, const EmployeeSums& s) {
       // Their sum is no accumulator of its own.
       return s.regular_hours > 0 || s.overtime_hours > 0;
     default:
-      return any_above_zero(summary_columns(kind, s));
+      return any_above_zero(c);
   }
+}
+
+}  // namespace
+
+bool listed_in(SummaryKind kind, const EmployeeSums& s) {
+  return listed_with(kind, s, summary_columns(kind, s));
 }
 
 namespace {
@@ -184,15 +193,27 @@ Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPer
     const int e = entry.record;
     if (e < 1 || e > t.count()) continue;
     const EmployeeSums s = t.of(e);
+    SummaryColumns own;
+    bool own_listed = false;
     for (std::size_t k = 0; k < 5; ++k) {
-      if (!wanted[k] || !listed_in(kinds[k], s)) continue;
+      if (!wanted[k]) continue;
       const SummaryColumns c = summary_columns(kinds[k], s);
-      for (std::size_t i = 0; i < c.size(); ++i) kind_totals[k][i] += c[i];
+      const bool listed = listed_with(kinds[k], s, c);
+      if (listed)
+        for (std::size_t i = 0; i < c.size(); ++i) kind_totals[k][i] += c[i];
+      if (kinds[k] == kind) {
+        own = c;
+        own_listed = listed;
+      }
     }
-    if (!listed_in(kind, s)) continue;
+    if (consolidated) {
+      own = summary_columns(kind, s);
+      own_listed = listed_with(kind, s, own);
+    }
+    if (!own_listed) continue;
     row.employee = e;
     row.name.assign(shown_name(entry.name));
-    row.columns = summary_columns(kind, s);
+    row.columns = own;
     if (consolidated) {
       const E& r = employees[static_cast<std::size_t>(e - 1)];
       row.social_security_number = r.get(E::social_security_number);
