@@ -77,7 +77,9 @@ double round_noisy(double units) {
 }
 
 double round_at(double amount, int places) {
-  if (!std::isfinite(amount)) return 0;
+  // Nothing (and -0, which would print as "-0") is 0, as every way below
+  // answers: the empty boxes of a form are most of its figures.
+  if (amount == 0 || !std::isfinite(amount)) return 0;
   const double scale = places == 2 ? 100.0 : 1.0;
   const double magnitude = std::fabs(amount);
   const double units = magnitude * scale;

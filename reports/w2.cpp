@@ -207,7 +207,7 @@ bool each_w2_entry(const SharedBlock& b, const std::function<bool()>& stop,
     e.employee = static_cast<int>(n);
     e.sums = t.of(n);
     e.boxes = w2_boxes(e.sums, r.view(EmployeeRecord::fica_exemption) == "1", b);
-    e.who = w2_employee(r);
+    w2_employee(r, e.who);
     each(e);
     return true;
   });

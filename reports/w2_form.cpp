@@ -275,8 +275,13 @@ W2Boxes w2_boxes(const EmployeeSums& s, bool fica_exempt, const SharedBlock& b) 
 }
 
 W2Employee w2_employee(const EmployeeRecord& r) {
-  using E = EmployeeRecord;
   W2Employee e;
+  w2_employee(r, e);
+  return e;
+}
+
+void w2_employee(const EmployeeRecord& r, W2Employee& e) {
+  using E = EmployeeRecord;
   e.ssn = r.view(E::social_security_number);
   e.name = r.display_name();
   e.street = r.view(E::street_address);
@@ -286,10 +291,7 @@ W2Employee w2_employee(const EmployeeRecord& r) {
   e.city = city;
   e.state = r.view(E::state_code);
   const std::string_view zip = r.view(E::zip_code);
-  // Built in one piece of room: a run over every employee makes one a form.
-  e.address_line.reserve(city.size() + e.state.size() + zip.size() + 3);
-  e.address_line.append(city).append(", ").append(e.state).append(" ").append(zip);
-  return e;
+  e.address_line.assign(city).append(", ").append(e.state).append(" ").append(zip);
 }
 
 std::vector<std::string> w2_lines(const W2Form& form, const SharedBlock& b, W2Mode mode,
@@ -375,7 +377,7 @@ void W2Writer::finish() {
 W2Run::W2Run(W2Writer* writer, const W2RunHooks& hooks, std::function<void(const W2Form&)> made)
     : writer_(writer), hooks_(hooks), made_(std::move(made)) {}
 
-bool W2Run::put(W2Form form) {
+bool W2Run::put(W2Form& form) {
   if (hooks_.before_any_form) hooks_.before_any_form(writer_ ? writer_->forms_written() : written_);
   form.control_number = ++counter_;
   if (made_) made_(form);
@@ -402,13 +404,23 @@ bool W2Run::add_entry(Entry&& e) {
   }
   W2Form form;
   form.boxes = e.boxes;
-  form.employee = std::forward<Entry>(e).who;
-  if (hooks_.before_form && !hooks_.before_form(form.employee, form.boxes))
-    return terminated_ = true, false;
-  ++in_group_;
-  sums_ += form.boxes;
-  if (!put(std::move(form))) return terminated_ = true, false;
-  return true;
+  constexpr bool lent = !std::is_const_v<std::remove_reference_t<Entry>>;
+  // An entry handed over lends its texts to the form and gets them back:
+  // the pass fills the same strings for the next employee without taking
+  // new room.
+  if constexpr (lent)
+    std::swap(form.employee, e.who);
+  else
+    form.employee = e.who;
+  bool going = !hooks_.before_form || hooks_.before_form(form.employee, form.boxes);
+  if (going) {
+    ++in_group_;
+    sums_ += form.boxes;
+    going = put(form);
+  }
+  if constexpr (lent) std::swap(form.employee, e.who);
+  if (!going) terminated_ = true;
+  return going;
 }
 
 bool W2Run::add(const W2Entry& e) {

@@ -61,6 +61,8 @@ struct W2Employee {
   std::string state;
 };
 W2Employee w2_employee(const EmployeeRecord& r);
+// The same into e, whose strings keep their room from employee to employee.
+void w2_employee(const EmployeeRecord& r, W2Employee& e);
 
 struct W2Form {
   W2Boxes boxes;
@@ -148,7 +150,8 @@ class W2Run {
   // The entry's form (and the subtotal form before it); false when the run
   // was terminated, after which nothing more is written.
   bool add(const W2Entry& e);
-  // The same, the employee's part moved into the form.
+  // The same, the employee's part lent to the form and given back after it
+  // (the entry's strings keep their room for the next employee).
   bool add(W2Entry&& e);
   // The last group's subtotal form and the end of the paper; false when
   // the run was terminated.
@@ -156,7 +159,7 @@ class W2Run {
   int forms() const { return counter_; }
 
  private:
-  bool put(W2Form form);
+  bool put(W2Form& form);
   template <typename Entry>
   bool add_entry(Entry&& e);
   bool subtotal();

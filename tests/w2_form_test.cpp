@@ -263,5 +263,30 @@ TEST(W2Run, AKeyEndsTheRunAtALine) {
   EXPECT_EQ(res.forms.size(), 2u);
 }
 
+// An entry handed over whole lends its texts to the form and has them
+// back: one entry refilled for each employee makes every form with that
+// employee's texts, also when the run ends at a form.
+TEST(W2Run, AnEntryHandedOverKeepsItsTextsForTheNext) {
+  std::vector<std::string> names;
+  W2RunHooks hooks;
+  hooks.before_form = [&](const W2Employee& who, W2Boxes&) { return who.name != "STOP"; };
+  W2Run run(nullptr, hooks, [&](const W2Form& f) {
+    if (!f.subtotal) names.push_back(f.employee.name + "/" + f.employee.street);
+  });
+  W2Entry e = employees(1).front();
+  for (const char* name : {"ANN", "BOB LONGER THAN ANY SMALL STRING", "CY"}) {
+    e.who.name = name;
+    e.who.street += "+";
+    ASSERT_TRUE(run.add(std::move(e)));
+    EXPECT_EQ(e.who.name, name);
+  }
+  e.who.name = "STOP";
+  EXPECT_FALSE(run.add(std::move(e)));
+  EXPECT_EQ(e.who.name, "STOP");
+  EXPECT_EQ(names, (std::vector<std::string>{"ANN/12 ELM ST+",
+                                             "BOB LONGER THAN ANY SMALL STRING/12 ELM ST++",
+                                             "CY/12 ELM ST+++"}));
+}
+
 }  // namespace
 }  // namespace bt::btrp

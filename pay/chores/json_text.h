@@ -89,7 +89,7 @@ class JsonText {
   std::size_t used_ = 0;
   std::vector<Number> numbers_;
   // For each open object or array: whether it has had a member yet.
-  std::vector<bool> filled_;
+  std::vector<char> filled_;
   bool after_key_ = false;
 };
 
