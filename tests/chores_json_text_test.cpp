@@ -140,6 +140,36 @@ TEST(JsonText, HandsOnALongTextInPiecesThatJoinToTheWhole) {
   EXPECT_GT(pieces, 2u);
 }
 
+// Names known when the program is built are written as any other name,
+// inside objects at any depth and in the odd places a caller may put one.
+TEST(JsonText, KnownNamesAsAnyName) {
+  std::string known, any;
+  JsonText a([&](std::string_view piece) { known += piece; });
+  JsonText b([&](std::string_view piece) { any += piece; });
+  a.known_key("top").begin_object();
+  b.key("top").begin_object();
+  a.known_member("one", 1);
+  b.member("one", 1);
+  a.known_key("inner").begin_array();
+  b.key("inner").begin_array();
+  a.begin_object();
+  b.begin_object();
+  a.known_member("deep name", "x");
+  b.member("deep name", "x");
+  a.known_key("empty").known_key("twice");
+  b.key("empty").key("twice");
+  a.value(2.5);
+  b.value(2.5);
+  for (JsonText* j : {&a, &b}) {
+    j->end_object();
+    j->end_array();
+    j->end_object();
+    j->finish();
+  }
+  EXPECT_EQ(known, any);
+  EXPECT_NE(known.find("\"deep name\": \"x\""), std::string::npos);
+}
+
 // An amount rounded to cents is written from its whole cents: the text is
 // the double's own, for every cent to a thousand dollars, rounded half cents,
 // singles, negatives, the largest amounts either side of the limit and the

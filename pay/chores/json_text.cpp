@@ -108,28 +108,15 @@ void JsonText::before_value() {
   filled_.back() = true;
 }
 
+JsonText& JsonText::known_key(Name name) {
+  if (filled_.empty() || after_key_) return key(name.text());
+  plain_key(name.text());
+  return *this;
+}
+
 JsonText& JsonText::key(std::string_view name) {
   if (!filled_.empty() && !after_key_ && plain(name)) {
-    // A plain name inside an object, as nearly every key is: the comma, the
-    // indent, the name and its colon in one piece of room.
-    const std::size_t indent = 2 * filled_.size();
-    char* out = room(std::max(indent, blank_run) + name.size() + 6);
-    if (filled_.back()) *out++ = ',';
-    *out++ = '\n';
-    if (indent <= blank_run)
-      std::memcpy(out, blanks, blank_run);
-    else
-      std::memset(out, ' ', indent);
-    out += indent;
-    *out++ = '"';
-    copy_text(out, name);
-    out += name.size();
-    *out++ = '"';
-    *out++ = ':';
-    *out++ = ' ';
-    used_ = static_cast<std::size_t>(out - buffer_.data());
-    filled_.back() = true;
-    after_key_ = true;
+    plain_key(name);
     return *this;
   }
   before_value();
@@ -140,6 +127,29 @@ JsonText& JsonText::key(std::string_view name) {
   used_ += 2;
   after_key_ = true;
   return *this;
+}
+
+// A plain name inside an object, as nearly every key is: the comma, the
+// indent, the name and its colon in one piece of room.
+void JsonText::plain_key(std::string_view name) {
+  const std::size_t indent = 2 * filled_.size();
+  char* out = room(std::max(indent, blank_run) + name.size() + 6);
+  if (filled_.back()) *out++ = ',';
+  *out++ = '\n';
+  if (indent <= blank_run)
+    std::memcpy(out, blanks, blank_run);
+  else
+    std::memset(out, ' ', indent);
+  out += indent;
+  *out++ = '"';
+  copy_text(out, name);
+  out += name.size();
+  *out++ = '"';
+  *out++ = ':';
+  *out++ = ' ';
+  used_ = static_cast<std::size_t>(out - buffer_.data());
+  filled_.back() = true;
+  after_key_ = true;
 }
 
 void JsonText::open(char bracket) {

@@ -28,6 +28,20 @@ class JsonText {
   void end_array();
   // The name of the next member of an object.
   JsonText& key(std::string_view name);
+  // A name written as it is, looked at once when the program is built: the
+  // names of a form's members, written for every employee.
+  class Name {
+   public:
+    consteval Name(const char* s) : text_(s) {
+      for (char c : text_)
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') throw "a name that needs escapes";
+    }
+    std::string_view text() const { return text_; }
+
+   private:
+    std::string_view text_;
+  };
+  JsonText& known_key(Name name);
 
   void value(std::string_view s);
   void value(const char* s) { value(std::string_view(s)); }
@@ -56,12 +70,18 @@ class JsonText {
     key(name);
     value(v);
   }
+  template <typename T>
+  void known_member(Name name, const T& v) {
+    known_key(name);
+    value(v);
+  }
 
   // The newline that ends the text, and what is left goes out.
   void finish();
 
  private:
   void before_value();
+  void plain_key(std::string_view name);
   void open(char bracket);
   void close(char bracket);
   void string(std::string_view s);

@@ -55,8 +55,8 @@ void w2_pages(Context& ctx, const ReportRequest& r) {
 }
 
 void boxes_text(JsonText& j, const btrp::W2Boxes& x) {
-  const auto member = [&j](std::string_view name, double v) {
-    j.key(name);
+  const auto member = [&j](JsonText::Name name, double v) {
+    j.known_key(name);
     j.money(cents(v));
   };
   member("box7_allocated_tips", x.allocated_tips);
@@ -89,20 +89,20 @@ void w2_figures_text(Context& ctx, const ReportRequest& r,
   const btrp::W2RunHooks hooks;
   btrp::W2Run run(nullptr, hooks, [&](const btrp::W2Form& f) {
     j.begin_object();
-    j.member("control_number", f.control_number);
-    j.member("subtotal", f.subtotal);
+    j.known_member("control_number", f.control_number);
+    j.known_member("subtotal", f.subtotal);
     if (!f.subtotal) {
-      j.member("employee_number", employee);
-      const auto text = [&](std::string_view name, std::string_view stored) {
+      j.known_member("employee_number", employee);
+      const auto text = [&](JsonText::Name name, std::string_view stored) {
         shown_text(stored, shown);
-        j.member(name, shown);
+        j.known_key(name).value(shown);
       };
       text("name", f.employee.name);
       text("ssn", f.employee.ssn);
       text("street", f.employee.street);
       text("address", f.employee.address_line);
     }
-    j.key("boxes").begin_object();
+    j.known_key("boxes").begin_object();
     boxes_text(j, f.boxes);
     j.end_object();
     j.end_object();
