@@ -1,7 +1,10 @@
 // pay report: the personnel lists as BTMG prints them on destination "1",
 // as text and as PDF, their figures as JSON, and every refusal leaving no
 // output behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,6 +148,30 @@ TEST_F(ReportTest, JsonGivesTheEmployeesOfTheList) {
   EXPECT_EQ(later.at("highlighted"), false);
   EXPECT_NE(run_pay({"report", "birthday", dir, "--date", "3/1/91"}).out.find("03/01/1991"),
             std::string::npos);
+}
+
+// An output that is a device or a named pipe is written as it is: a
+// temporary renamed over it would put a plain file in its place (as root,
+// --out /dev/null would replace the machine's /dev/null).
+TEST_F(ReportTest, AnOutputThatIsAPipeStaysAPipe) {
+  const std::string fifo = tmp.file("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Both ends held here, so the report's open does not wait for a reader.
+  const int keep = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(keep, 0);
+  ::fcntl(keep, F_SETPIPE_SZ, 1 << 20);
+  const CliRun to_stdout = run_pay({"report", "address", dir});
+  ASSERT_EQ(to_stdout.status, exit_ok) << to_stdout.err;
+  ASSERT_LT(to_stdout.out.size(), std::size_t{60000});  // fits the pipe's buffer
+  const CliRun to_fifo = run_pay({"report", "address", dir, "--out", fifo});
+  EXPECT_EQ(to_fifo.status, exit_ok) << to_fifo.err;
+  std::string read(to_stdout.out.size() + 1, '\0');
+  const ssize_t n = ::read(keep, read.data(), read.size());
+  ::close(keep);
+  read.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_TRUE(read == to_stdout.out) << read.size() << " bytes";
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_FALSE(fs::exists(fifo + ".tmp"));
 }
 
 TEST_F(ReportTest, RefusalsSayWhyAndWriteNothing) {

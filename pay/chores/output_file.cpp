@@ -2,6 +2,7 @@
 #include "pay/chores/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,13 @@ OutputFile::OutputFile(const std::string& path, std::ostream& out) : path_(path)
   // An export into a link writes the file it leads to, beside which the
   // temporary then is.
   path_ = written_path(path);
+  struct stat st {};
+  if (!btrt::memory_files::in_use() && ::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+      !S_ISDIR(st.st_mode)) {
+    stream_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (stream_ < 0) btrt::throw_os_error(errno, "open", path_);
+    return;
+  }
   temp_ = path_ + ".tmp";
   // A temporary left by an export that was stopped is simply replaced.
   ::unlink(temp_.c_str());
@@ -40,6 +48,10 @@ OutputFile::OutputFile(const std::string& path, std::ostream& out) : path_(path)
 
 OutputFile::~OutputFile() {
   if (writeback_ >= 0) ::close(writeback_);
+  if (stream_ >= 0) {
+    ::close(stream_);
+    return;
+  }
   if (!out_ && !committed_) {
     file_.close();
     ::unlink(temp_.c_str());
@@ -58,7 +70,14 @@ void OutputFile::write(std::string_view text) {
 }
 
 void OutputFile::put(std::string_view text) {
-  if (out_) {
+  if (stream_ >= 0) {
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(stream_, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) btrt::throw_os_error(n < 0 ? errno : EIO, "write", path_);
+      done += static_cast<std::size_t>(n);
+    }
+  } else if (out_) {
     out_->write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!*out_) btrt::throw_os_error(EIO, "write", "standard output");
   } else {
@@ -85,6 +104,7 @@ void OutputFile::commit() {
     if (!*out_) btrt::throw_os_error(EIO, "write", "standard output");
     return;
   }
+  if (stream_ >= 0) return;
   file_.sync();
   file_.close();
   btrt::rename_file(temp_, path_);

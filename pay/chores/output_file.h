@@ -1,6 +1,9 @@
 // Where an export goes: standard output, or a file that appears whole or not
 // at all. The file is written as a temporary beside it and renamed into place
-// by commit(); an export that fails half-way leaves the old file alone.
+// by commit(); an export that fails half-way leaves the old file alone. A
+// device or a named pipe (/dev/null, a pipe another program reads) is
+// written as it is, in order: a temporary renamed over it would put a plain
+// file in its place.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,7 @@ class OutputFile {
 
   std::string path_, temp_;
   std::ostream* out_ = nullptr;
+  int stream_ = -1;  // a device or a pipe, written straight
   btrt::File file_;
   std::uint64_t written_ = 0;
   int writeback_ = -1;        // the temporary again, for the kernel's writing out
