@@ -1,9 +1,11 @@
 // The file search and file delete services: answer codes instead of errors,
 // for the screens that only need to know whether a file is there.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "btrt/file.h"
 #include "btrt/run_error.h"
@@ -38,6 +40,11 @@ int file_delete(std::string_view name) {
   } catch (const RunError&) {
     return 1;
   }
+}
+
+unsigned helper_threads(unsigned most) {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors > 1 ? std::min(processors - 1, most) : 0;
 }
 
 }  // namespace btrt

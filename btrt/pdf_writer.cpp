@@ -1,4 +1,5 @@
 #include "btrt/pdf_writer.h"
+#include "btrt/util.h"
 
 #include <zlib.h>
 
@@ -223,8 +224,7 @@ PdfWriter::PdfWriter(Sink sink) : sink_(std::move(sink)), numbers_(std::make_uni
   offsets_.resize(first_page_object);
   // The second line's bytes above 127 tell a reader the file is binary.
   out("%PDF-1.3\n%\xE2\xE3\xCF\xD3\n");
-  const unsigned processors = std::thread::hardware_concurrency();
-  const unsigned helpers = processors > 1 ? std::min(processors - 1, most_helpers) : 0;
+  const unsigned helpers = helper_threads(most_helpers);
   // Everything that may throw comes before the first helper starts or after
   // the last one: a constructor that throws joins no thread.
   ring_.resize(std::max<std::size_t>(1, batches_a_helper * helpers));

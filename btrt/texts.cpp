@@ -55,6 +55,10 @@ std::string trim_right(std::string_view text) {
   return std::string(trimmed(text));
 }
 
+std::string_view trimmed_right(std::string_view text) {
+  return trimmed(text);
+}
+
 int cut(std::string_view text, int start, unsigned char ch) {
   std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
   if (from >= text.size()) return 0;

@@ -30,6 +30,8 @@ std::string centre_text(std::string_view text, int width);
 // Length without trailing blanks and zero bytes.
 int trimmed_length(std::string_view text);
 std::string trim_right(std::string_view text);
+// The same without a copy.
+std::string_view trimmed_right(std::string_view text);
 // Position (1-based) of the first character with code ch from start, 0 when none.
 int cut(std::string_view text, int start, unsigned char ch);
 std::string upper_case(std::string_view text);
@@ -61,5 +63,9 @@ double text_value(std::string_view text);
 // File search: 0 when the file exists; file delete: 0 on success.
 int file_search(std::string_view name);
 int file_delete(std::string_view name);
+
+// Threads a job may hand its pieces to beside its own: one fewer than the
+// processors, at most most, none on one processor.
+unsigned helper_threads(unsigned most);
 
 }  // namespace btrt

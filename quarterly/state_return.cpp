@@ -230,9 +230,7 @@ std::optional<StateReturn> compute_state_return(const SharedBlock& b, int quarte
       // As the list shows it: the first characters of the name.
       std::string& name = employees[static_cast<std::size_t>(e - 1)].name;
       name = std::move(entry.name);
-      std::size_t shown = std::min(name.size(), list_name_width);
-      while (shown > 0 && (name[shown - 1] == ' ' || name[shown - 1] == '\0')) --shown;
-      name.resize(shown);
+      name.resize(shown_list_name(name).size());
     }
   }
   StatePass pass(quarter, state, b.state_option == "5", std::move(employees));

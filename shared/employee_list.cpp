@@ -12,16 +12,10 @@ namespace {
 
 constexpr std::int64_t last_listed = 32767;
 
-// Trailing blanks and zero bytes off, as the text helpers trim a field.
-std::string_view trimmed_field(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
-
 void append_list_name(std::string& name, const EmployeeRecord& e) {
-  name = trimmed_field(e.view(EmployeeRecord::last_name));
-  const std::string_view first = trimmed_field(e.view(EmployeeRecord::first_name));
-  const std::string_view initial = trimmed_field(e.view(EmployeeRecord::middle_initial));
+  name = btrt::trimmed_right(e.view(EmployeeRecord::last_name));
+  const std::string_view first = btrt::trimmed_right(e.view(EmployeeRecord::first_name));
+  const std::string_view initial = btrt::trimmed_right(e.view(EmployeeRecord::middle_initial));
   if (!first.empty()) {
     name += ", ";
     name += first;
@@ -33,6 +27,10 @@ void append_list_name(std::string& name, const EmployeeRecord& e) {
 }
 
 }  // namespace
+
+std::string_view shown_list_name(std::string_view name) {
+  return btrt::trimmed_right(name.substr(0, std::min(name.size(), list_name_width)));
+}
 
 EmployeeListBuilder::EmployeeListBuilder(std::size_t records) {
   // The upper case of each byte as std::toupper gives it now, looked up

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "btrt/screen.h"
@@ -13,6 +14,9 @@ namespace bt {
 
 // The characters of a name that a list entry shows.
 inline constexpr std::size_t list_name_width = 35;
+// The name as a list entry shows it: its first characters, without the
+// blanks (or zero bytes) they end in.
+std::string_view shown_list_name(std::string_view name);
 
 // The list built from the records handed to add() in file order, for a
 // pass that reads the employee file for more than the list and so reads it

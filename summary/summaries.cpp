@@ -98,14 +98,6 @@ bool listed_in(SummaryKind kind, const EmployeeSums& s) {
 
 namespace {
 
-// The name as a list entry shows it: its first characters, without the
-// blanks (or zero bytes) they end in.
-std::string_view shown_name(std::string_view name) {
-  name = name.substr(0, std::min(name.size(), list_name_width));
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
-  return name;
-}
-
 // The sums a kind's pass keeps: the Consolidated summary shows every kind's.
 SumsKept sums_kept(SummaryKind kind) {
   switch (kind) {
@@ -212,7 +204,7 @@ Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPer
     }
     if (!own_listed) continue;
     row.employee = e;
-    row.name.assign(shown_name(entry.name));
+    row.name.assign(shown_list_name(entry.name));
     row.columns = own;
     if (consolidated) {
       const E& r = employees[static_cast<std::size_t>(e - 1)];

@@ -253,8 +253,7 @@ class ParallelExport {
   ParallelExport(const std::vector<CellPlan>& plan, const std::string& payroll,
                  const PassScope& scope, OutputFile& out)
       : plan_(plan), payroll_(payroll), scope_(scope), out_(out) {
-    const unsigned processors = std::thread::hardware_concurrency();
-    const unsigned helpers = processors > 1 ? std::min(processors - 1, 3u) : 0;
+    const unsigned helpers = btrt::helper_threads(3);
     ring_.resize(helpers == 0 ? 1 : 2 * helpers);
     if (helpers == 0) inline_ = std::make_unique<LineFormatter>(plan_, payroll_, scope_);
     for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });

@@ -36,8 +36,13 @@ namespace {
 class KeptJob : public btrt::Printer {
  public:
   // text: the output; nullptr for a PDF, laid out with codes.
-  KeptJob(OutputFile* text, bool to_file, std::string spool_path, btrt::PdfCodes codes)
-      : text_(text), to_file_(to_file), spool_path_(std::move(spool_path)), codes_(codes) {}
+  // folder: the company's, where the spool files of a long job wait.
+  KeptJob(OutputFile* text, bool to_file, std::string folder, btrt::PdfCodes codes)
+      : text_(text),
+        to_file_(to_file),
+        folder_(std::move(folder)),
+        spool_path_(folder_ + "/pay-report-" + std::to_string(::getpid()) + ".tmp"),
+        codes_(codes) {}
 
   void print(std::string_view job) override { print_forms(job, {}); }
   void print_forms(std::string_view job, std::span<const btrt::FormStart> starts) override {
@@ -133,7 +138,7 @@ class KeptJob : public btrt::Printer {
       return;
     }
     if (!pdf_spool_) {
-      pdf_spool_ = std::make_unique<btrt::SpooledPdfJob>(directory_of(spool_path_), codes_);
+      pdf_spool_ = std::make_unique<btrt::SpooledPdfJob>(folder_, codes_);
       pdf_spool_->write(bytes_);
       for (const auto& f : forms_) pdf_spool_->form(f);
       bytes_.clear();
@@ -149,13 +154,10 @@ class KeptJob : public btrt::Printer {
     else
       forms_.push_back(f);
   }
-  static std::string directory_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-  }
 
   OutputFile* text_;
   bool to_file_;
+  std::string folder_;
   std::string spool_path_;
   btrt::PdfCodes codes_;
   std::string bytes_;
@@ -233,8 +235,7 @@ void run_report(const CompanyFiles& files, const ReportRequest& request, std::os
   btrt::Ui ui(screen, block.colours);
   const bool text = request.format == ReportFormat::text;
   const bool to_file = !request.out.empty() && request.out != "-";
-  KeptJob printer(text ? &file : nullptr, to_file,
-                  files.dir + "/pay-report-" + std::to_string(::getpid()) + ".tmp",
+  KeptJob printer(text ? &file : nullptr, to_file, files.dir,
                   {block.condensed_code, block.normal_print_code});
   ReportChannel channel(ui, printer);
   Context ctx{block, ui, ""};
