@@ -1,5 +1,4 @@
 #include "btrt/pdf_writer.h"
-#include "btrt/util.h"
 
 #include <zlib.h>
 
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "btrt/run_error.h"
+#include "btrt/util.h"
 
 namespace btrt {
 namespace {
