@@ -27,10 +27,11 @@ namespace btrt {
 // when it first needs one.
 //
 // The thread that owns the InOrder fills the batch `to_fill` gives it,
-// hands it on, and takes the batches back with `take`, oldest first. Work
-// that throws is not lost in a helper: the batch carries the exception, and
-// `take` rethrows it after the batch has been given to `use` (so what the
-// work made before it failed goes out first, as it would from one thread).
+// hands it on, and takes the batches back, oldest first, each given to
+// `use`. Work that throws is not lost in a helper: the batch carries the
+// exception, and taking it rethrows it in place of giving the batch to
+// `use`, after the batches before it (work that wants what it made before
+// it failed to go out too catches its error and keeps it in the batch).
 // Without helpers (one processor, or none could be started) the work is
 // done in `hand_on` itself.
 //
@@ -149,8 +150,8 @@ class InOrder {
       done_.wait(lock, [&] { return s.done; });
     }
     ++taken_;
-    use(s.batch);
     if (s.failed) std::rethrow_exception(std::exchange(s.failed, nullptr));
+    use(s.batch);
   }
 
   void help() {

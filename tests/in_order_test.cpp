@@ -76,8 +76,8 @@ TEST(InOrder, AFailureComesOutAfterTheBatchesBeforeIt) {
     std::string error;
     const std::string out = run(helpers, 6000, &error);
     EXPECT_EQ(error, "no 4242");
-    // Everything before the failing batch, and what it made before failing.
-    EXPECT_EQ(out, expected_upto(4242));
+    // Everything before the failing batch, nothing of it or after it.
+    EXPECT_EQ(out, expected_upto(4240));
   }
 }
 
