@@ -6,9 +6,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <system_error>
 #include <utility>
 
+#include "btrt/in_order.h"
 #include "btrt/run_error.h"
 #include "btrt/util.h"
 
@@ -184,8 +184,6 @@ struct PdfWriter::Sheet {
 struct PdfWriter::Batch {
   std::vector<Sheet> sheets = std::vector<Sheet>(pages_a_batch);
   std::size_t count = 0;
-  bool done = false;  // compressed, or failed
-  std::exception_ptr failed;
 };
 
 // One deflate stream, reset for each page, so that its tables are made once
@@ -224,62 +222,17 @@ PdfWriter::PdfWriter(Sink sink) : sink_(std::move(sink)), numbers_(std::make_uni
   offsets_.resize(first_page_object);
   // The second line's bytes above 127 tell a reader the file is binary.
   out("%PDF-1.3\n%\xE2\xE3\xCF\xD3\n");
-  const unsigned helpers = helper_threads(most_helpers);
-  // Everything that may throw comes before the first helper starts or after
-  // the last one: a constructor that throws joins no thread.
-  ring_.resize(std::max<std::size_t>(1, batches_a_helper * helpers));
-  helpers_.reserve(helpers);
-  // A system out of threads gets the pages compressed by fewer, or here.
-  for (unsigned k = 0; k < helpers; ++k) {
-    try {
-      helpers_.emplace_back([this] { help(); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  if (!helpers_.empty()) {
-    ring_.resize(batches_a_helper * helpers_.size());
-    return;
-  }
-  ring_.resize(1);
-  inline_ = std::make_unique<Deflater>();
+  packing_ = std::make_unique<Packing>(
+      most_helpers, [] { return std::make_unique<Deflater>(); },
+      [](Deflater& d, Batch& b) {
+        for (std::size_t k = 0; k < b.count; ++k) d.pack(b.sheets[k]);
+      },
+      batches_a_helper);
 }
 
 // A writer given up part way (its sink failed, or its pages) drops the
 // pages still waiting: the helpers finish the one they hold and stop.
-PdfWriter::~PdfWriter() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  work_ready_.notify_all();
-  for (std::thread& t : helpers_) t.join();
-}
-
-void PdfWriter::help() {
-  std::unique_ptr<Deflater> deflater;
-  for (;;) {
-    Batch* b = nullptr;
-    {
-      std::unique_lock lock(mutex_);
-      work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      b = queue_.front();
-      queue_.pop_front();
-    }
-    try {
-      if (!deflater) deflater = std::make_unique<Deflater>();
-      for (std::size_t k = 0; k < b->count; ++k) deflater->pack(b->sheets[k]);
-    } catch (...) {
-      b->failed = std::current_exception();
-    }
-    {
-      std::lock_guard lock(mutex_);
-      b->done = true;
-    }
-    packed_.notify_all();
-  }
-}
+PdfWriter::~PdfWriter() = default;
 
 void PdfWriter::begin_page(double width, double height) {
   if (open_) end_page();
@@ -335,8 +288,7 @@ void PdfWriter::end_page() {
 
 void PdfWriter::add_page() {
   if (!filling_) {
-    if (handed_on_ == ring_.size()) write_oldest(true);
-    filling_ = &ring_[(writing_ + handed_on_) % ring_.size()];
+    filling_ = &packing_->to_fill([this](const Batch& b) { put_pages(b); });
     filling_->count = 0;
   }
   Sheet& s = filling_->sheets[filling_->count++];
@@ -351,44 +303,15 @@ void PdfWriter::add_page() {
 
 void PdfWriter::hand_on() {
   if (!filling_) return;
-  Batch& b = *filling_;
   filling_ = nullptr;
-  b.failed = nullptr;
-  if (inline_) {
-    try {
-      for (std::size_t k = 0; k < b.count; ++k) inline_->pack(b.sheets[k]);
-    } catch (...) {
-      b.failed = std::current_exception();
-    }
-    b.done = true;
-  } else {
-    {
-      std::lock_guard lock(mutex_);
-      b.done = false;
-      queue_.push_back(&b);
-    }
-    work_ready_.notify_one();
-  }
-  ++handed_on_;
+  packing_->hand_on();
   // What is ready goes out now, so that the writing keeps pace with the
   // layout rather than coming in bursts when the ring fills.
-  while (write_oldest(false)) {
-  }
+  packing_->take_ready([this](const Batch& b) { put_pages(b); });
 }
 
-bool PdfWriter::write_oldest(bool wait) {
-  if (handed_on_ == 0) return false;
-  Batch& b = ring_[writing_];
-  if (!inline_) {
-    std::unique_lock lock(mutex_);
-    if (!wait && !b.done) return false;
-    packed_.wait(lock, [&] { return b.done; });
-  }
-  if (b.failed) std::rethrow_exception(b.failed);
+void PdfWriter::put_pages(const Batch& b) {
   for (std::size_t k = 0; k < b.count; ++k) put_page(b.sheets[k]);
-  writing_ = (writing_ + 1) % ring_.size();
-  --handed_on_;
-  return true;
 }
 
 void PdfWriter::put_page(const Sheet& s) {
@@ -433,8 +356,7 @@ void PdfWriter::finish(std::string_view creator) {
   if (finished_) return;
   end_page();
   hand_on();
-  while (write_oldest(true)) {
-  }
+  packing_->take_all([this](const Batch& b) { put_pages(b); });
   finished_ = true;
   start_object(catalog_object);
   out("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");

@@ -7,19 +7,17 @@
 // written.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace btrt {
+
+template <class Batch, class State>
+class InOrder;
 
 class PdfWriter {
  public:
@@ -63,10 +61,7 @@ class PdfWriter {
   class Deflater;
   void add_page();
   void hand_on();
-  // The pages of the oldest batch handed on, once they are compressed; wait
-  // says whether to wait for them. Answers whether a batch was written.
-  bool write_oldest(bool wait);
-  void help();
+  void put_pages(const Batch& batch);
   void put_page(const Sheet& sheet);
   void start_object(int number);
   void out(std::string_view bytes);
@@ -87,18 +82,11 @@ class PdfWriter {
   bool finished_ = false;
 
   // The pages go to the helpers a few at a time, so that waking one is
-  // paid once a batch rather than once a page. The batches handed on and
-  // not yet written are a ring of a few a helper: the oldest at writing_,
-  // handed_on_ of them, then the one being filled, if any.
-  std::vector<Batch> ring_;
-  std::size_t writing_ = 0, handed_on_ = 0;
+  // paid once a batch rather than once a page; filling_ is the batch being
+  // filled, if any.
+  using Packing = InOrder<Batch, Deflater>;
+  std::unique_ptr<Packing> packing_;
   Batch* filling_ = nullptr;
-  std::mutex mutex_;
-  std::condition_variable work_ready_, packed_;
-  std::deque<Batch*> queue_;  // handed on, not yet taken by a helper
-  bool stopping_ = false;
-  std::unique_ptr<Deflater> inline_;  // without helpers
-  std::vector<std::thread> helpers_;
 };
 
 // A test can make the compression of a page fail: the hook sees the number

@@ -5,15 +5,11 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "btrt/file.h"
+#include "btrt/in_order.h"
 #include "btrt/util.h"
 #include "pay/chores/csv.h"
 #include "shared/payroll_record.h"
@@ -177,8 +173,6 @@ struct Batch {
   std::vector<char> text;
   std::size_t used = 0;  // bytes of text
   std::int64_t rows = 0;
-  std::exception_ptr failed;
-  enum class State { filling, waiting, formatted } state = State::filling;
 };
 
 // Formats the lines of a batch, each cell straight into the text: the same
@@ -247,115 +241,29 @@ class LineFormatter {
 // of its own; this thread only writes them, in the order of the file, so
 // that neither the reading nor the formatting of tens of millions of cells
 // is added to the writing. Without helpers (one processor) this thread
-// formats each batch itself.
-class ParallelExport {
- public:
-  ParallelExport(const std::vector<CellPlan>& plan, const std::string& payroll,
-                 const PassScope& scope, OutputFile& out)
-      : plan_(plan), payroll_(payroll), scope_(scope), out_(out) {
-    const unsigned helpers = btrt::helper_threads(3);
-    ring_.resize(helpers == 0 ? 1 : 2 * helpers);
-    if (helpers == 0) inline_ = std::make_unique<LineFormatter>(plan_, payroll_, scope_);
-    for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
+// formats each batch itself. Answers how many lines it wrote.
+std::int64_t export_lines(const std::vector<CellPlan>& plan, const std::string& payroll,
+                          const PassScope& scope, std::int64_t count, OutputFile& out) {
+  btrt::InOrder<Batch, LineFormatter> lines(
+      3, [&] { return std::make_unique<LineFormatter>(plan, payroll, scope); },
+      [](LineFormatter& f, Batch& b) { f.format(b); });
+  std::int64_t rows = 0;
+  auto write = [&](const Batch& b) {
+    out.write(std::string_view(b.text.data(), b.used));
+    rows += b.rows;
+  };
+  for (std::int64_t next = 1; next <= count;) {
+    Batch& b = lines.to_fill(write);
+    b.first = next;
+    b.last = std::min(count, next + Batch::records_at_most - 1);
+    next = b.last + 1;
+    // Written only when the ring is full, one batch at a time, so that the
+    // helpers always have the rest of the ring to work on meanwhile.
+    lines.hand_on();
   }
-
-  ~ParallelExport() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    work_ready_.notify_all();
-    for (auto& t : helpers_) t.join();
-  }
-
-  // Writes the lines of records 1..count; answers how many.
-  std::int64_t run(std::int64_t count) {
-    std::int64_t next = 1, rows = 0;
-    while (next <= count || handed_on_ > 0) {
-      while (next <= count && handed_on_ < ring_.size()) {
-        const std::int64_t last = std::min(count, next + Batch::records_at_most - 1);
-        hand_on(next, last);
-        next = last + 1;
-      }
-      rows += write_next();
-    }
-    return rows;
-  }
-
- private:
-  void hand_on(std::int64_t first, std::int64_t last) {
-    Batch& b = ring_[filling_];
-    b.first = first;
-    b.last = last;
-    if (inline_) {
-      inline_->format(b);
-      b.state = Batch::State::formatted;
-    } else {
-      {
-        std::lock_guard lock(mutex_);
-        b.state = Batch::State::waiting;
-        queue_.push_back(&b);
-      }
-      work_ready_.notify_one();
-    }
-    filling_ = (filling_ + 1) % ring_.size();
-    ++handed_on_;
-  }
-
-  std::int64_t write_next() {
-    Batch& b = ring_[writing_];
-    {
-      std::unique_lock lock(mutex_);
-      formatted_.wait(lock, [&] { return b.state == Batch::State::formatted; });
-    }
-    if (b.failed) std::rethrow_exception(b.failed);
-    out_.write(std::string_view(b.text.data(), b.used));
-    b.state = Batch::State::filling;
-    writing_ = (writing_ + 1) % ring_.size();
-    --handed_on_;
-    return b.rows;
-  }
-
-  void help() {
-    std::unique_ptr<LineFormatter> formatter;
-    for (;;) {
-      Batch* b = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
-        b = queue_.front();
-        queue_.pop_front();
-      }
-      try {
-        if (!formatter) formatter = std::make_unique<LineFormatter>(plan_, payroll_, scope_);
-        formatter->format(*b);
-      } catch (...) {
-        b->failed = std::current_exception();
-      }
-      {
-        std::lock_guard lock(mutex_);
-        b->state = Batch::State::formatted;
-      }
-      formatted_.notify_all();
-    }
-  }
-
-  const std::vector<CellPlan>& plan_;
-  const std::string& payroll_;
-  const PassScope& scope_;
-  OutputFile& out_;
-  std::vector<Batch> ring_;
-  std::size_t filling_ = 0;  // the next batch to hand on
-  std::size_t writing_ = 0;  // the oldest batch handed on
-  std::size_t handed_on_ = 0;
-  std::unique_ptr<LineFormatter> inline_;
-  std::mutex mutex_;
-  std::condition_variable work_ready_, formatted_;
-  std::deque<Batch*> queue_;
-  bool stopping_ = false;
-  std::vector<std::thread> helpers_;
-};
+  lines.take_all(write);
+  return rows;
+}
 
 }  // namespace
 
@@ -433,8 +341,7 @@ std::int64_t export_payroll(const CompanyFiles& files, const PayrollPeriod& peri
     const std::int64_t count = record_count(
         btrt::File::open(files.payroll, btrt::File::Mode::read_only).length(), P::size);
     const std::vector<CellPlan> plan = plan_of(columns);
-    ParallelExport lines(plan, files.payroll, scope, out);
-    written = lines.run(count);
+    written = export_lines(plan, files.payroll, scope, count, out);
   }
   out.commit();
   return written;
