@@ -121,7 +121,9 @@ class InOrder {
   std::size_t in_flight() const { return handed_ - taken_; }
 
  private:
-  struct Slot {
+  // Each batch on cache lines of its own: a helper writing into its batch
+  // never slows the one beside it.
+  struct alignas(64) Slot {
     Batch batch{};
     bool done = true;
     std::exception_ptr failed;
