@@ -22,12 +22,22 @@ std::string_view trimmed(std::string_view s) {
 }  // namespace
 
 std::string full_name(std::string_view first, std::string_view initial, std::string_view last) {
+  std::string out;
+  full_name(first, initial, last, out);
+  return out;
+}
+
+void full_name(std::string_view first, std::string_view initial, std::string_view last,
+               std::string& out) {
   std::string_view f = trimmed(first);
   std::string_view i = trimmed(initial);
   std::string_view l = trimmed(last);
   // Without a first name a lone initial would read as a first name.
-  if (f.empty()) return std::string(l);
-  std::string out(f);
+  if (f.empty()) {
+    out.assign(l);
+    return;
+  }
+  out.assign(f);
   if (!i.empty()) {
     out += ' ';
     out += i;
@@ -37,7 +47,6 @@ std::string full_name(std::string_view first, std::string_view initial, std::str
     out += ' ';
     out += l;
   }
-  return out;
 }
 
 std::string centre_text(std::string_view text, int width) {

@@ -24,6 +24,9 @@ bool valid_date(std::string_view date);  // "MM-DD-YYYY" and a real calendar day
 // "John", "Q", "Public" -> "John Q. Public" (trailing blanks dropped; no
 // initial, no period).
 std::string full_name(std::string_view first, std::string_view initial, std::string_view last);
+// The same into out, which keeps its room from name to name.
+void full_name(std::string_view first, std::string_view initial, std::string_view last,
+               std::string& out);
 
 // Text centred in width (80 or 130) columns: blanks in front, none behind.
 std::string centre_text(std::string_view text, int width);

@@ -283,7 +283,7 @@ W2Employee w2_employee(const EmployeeRecord& r) {
 void w2_employee(const EmployeeRecord& r, W2Employee& e) {
   using E = EmployeeRecord;
   e.ssn = r.view(E::social_security_number);
-  e.name = r.display_name();
+  r.display_name(e.name);
   e.street = r.view(E::street_address);
   // The city as stored, without the zero bytes and blanks after it.
   std::string_view city = r.view(E::city);

@@ -18,7 +18,13 @@ bool EmployeeRecord::is_empty() const { return bytes[last_name.offset] <= 32; }
 bool EmployeeRecord::is_former() const { return field_value(get(termination_date)) > 0; }
 
 std::string EmployeeRecord::display_name() const {
-  return btrt::full_name(get(first_name), get(middle_initial), get(last_name));
+  std::string out;
+  display_name(out);
+  return out;
+}
+
+void EmployeeRecord::display_name(std::string& out) const {
+  btrt::full_name(view(first_name), view(middle_initial), view(last_name), out);
 }
 
 }  // namespace bt

@@ -70,6 +70,7 @@ struct EmployeeRecord : RecordBytes<312> {
   // Termination date with a numeric value above 0.
   bool is_former() const;
   std::string display_name() const;  // first, initial, last, as printed
+  void display_name(std::string& out) const;  // the same into out, keeping its room
 };
 
 using EmployeeFile = RecordFile<EmployeeRecord>;

@@ -72,10 +72,17 @@ std::size_t number_chars(char* first, char* last, double d) {
 
 }  // namespace
 
-JsonText::JsonText(Write write) : write_(std::move(write)), buffer_(piece_size) {
-  Number zero;
-  zero.size = static_cast<std::uint8_t>(number_chars(zero.text, zero.text + sizeof zero.text, 0.0));
-  numbers_.assign(std::size_t{1} << number_bits, zero);
+JsonText::JsonText(Write write, std::size_t piece)
+    : write_(std::move(write)), buffer_(piece ? piece : piece_size) {}
+
+JsonText::Number& JsonText::number_slot(std::uint64_t bits) {
+  if (numbers_.empty()) {
+    Number zero;
+    zero.size =
+        static_cast<std::uint8_t>(number_chars(zero.text, zero.text + sizeof zero.text, 0.0));
+    numbers_.assign(std::size_t{1} << number_bits, zero);
+  }
+  return numbers_[(bits * 0x9e3779b97f4a7c15u) >> (64 - number_bits)];
 }
 
 void JsonText::hand_on(std::size_t n) {
@@ -193,6 +200,10 @@ void JsonText::string(std::string_view s) {
             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return;
   }
+  quoted(s);
+}
+
+void JsonText::quoted(std::string_view s) {
   char* out = room(s.size() + 2);
   *out++ = '"';
   copy_text(out, s);
@@ -206,6 +217,13 @@ void JsonText::value(std::string_view s) {
   string(s);
 }
 
+bool JsonText::value_if_plain(std::string_view s) {
+  if (!plain(s)) return false;
+  before_value();
+  quoted(s);
+  return true;
+}
+
 void JsonText::value(bool b) {
   before_value();
   put(b ? "true" : "false");
@@ -215,7 +233,7 @@ void JsonText::value(double d) {
   before_value();
   if (!std::isfinite(d)) return put("null");
   const auto bits = std::bit_cast<std::uint64_t>(d);
-  Number& n = numbers_[(bits * 0x9e3779b97f4a7c15u) >> (64 - number_bits)];
+  Number& n = number_slot(bits);
   if (n.bits != bits) {
     // The library's own shortest round-trip text of a double.
     char text[64];
@@ -261,6 +279,22 @@ void JsonText::value(std::uint64_t n) {
   before_value();
   char* out = room(24);
   used_ = static_cast<std::size_t>(std::to_chars(out, out + 24, n).ptr - buffer_.data());
+}
+
+void JsonText::continue_object(std::size_t depth) {
+  filled_.assign(depth, true);
+  after_key_ = false;
+}
+
+void JsonText::end_object_with(std::string_view rest) {
+  put(rest);
+  filled_.pop_back();
+}
+
+void JsonText::flush() {
+  if (used_ == 0) return;
+  write_(std::string_view(buffer_.data(), used_));
+  used_ = 0;
 }
 
 void JsonText::finish() {

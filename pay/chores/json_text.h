@@ -17,8 +17,9 @@ namespace bt::pay {
 class JsonText {
  public:
   using Write = std::function<void(std::string_view)>;
-  // The text goes to write in pieces of about a hundred kilobytes.
-  explicit JsonText(Write write);
+  // The text goes to write in pieces of about a hundred kilobytes, or of
+  // piece bytes.
+  explicit JsonText(Write write, std::size_t piece = 0);
   JsonText(const JsonText&) = delete;
   JsonText& operator=(const JsonText&) = delete;
 
@@ -44,6 +45,9 @@ class JsonText {
   JsonText& known_key(Name name);
 
   void value(std::string_view s);
+  // The value s when it is written as it is (printable ASCII but the quote
+  // and the backslash); false, having written nothing, for any other text.
+  bool value_if_plain(std::string_view s);
   void value(const char* s) { value(std::string_view(s)); }
   void value(const std::string& s) { value(std::string_view(s)); }
   void value(bool b);
@@ -79,12 +83,25 @@ class JsonText {
   // The newline that ends the text, and what is left goes out.
   void finish();
 
+  // Pieces of one text written by several writers, the parts of an object
+  // made elsewhere (on helper threads) and put in place in order:
+  // continue_object makes this writer go on inside an object depth levels
+  // deep that has had a member, so that what it writes next (members, then
+  // end_object) is the rest of that object as one writer would write it;
+  // end_object_with puts such a rest in place of the open object's members
+  // after those written so far and its end.
+  void continue_object(std::size_t depth);
+  void end_object_with(std::string_view rest);
+  // What is kept so far goes out (without the end of finish).
+  void flush();
+
  private:
   void before_value();
   void plain_key(std::string_view name);
   void open(char bracket);
   void close(char bracket);
   void string(std::string_view s);
+  void quoted(std::string_view plain_text);
   // Room for n more bytes at the end of the text, handing on what is there
   // first if need be.
   char* room(std::size_t n) {
@@ -103,6 +120,9 @@ class JsonText {
     char text[31] = {};
   };
   static constexpr int number_bits = 12;
+  // The remembered texts, made when the first double is written (most
+  // writers of a form's parts write only whole cents).
+  Number& number_slot(std::uint64_t bits);
 
   Write write_;
   std::vector<char> buffer_;
