@@ -185,31 +185,54 @@ std::int64_t w2_employee_count(const SharedBlock& b) {
   return EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only).count();
 }
 
-bool each_w2_entry(const SharedBlock& b, const std::function<bool()>& stop,
-                   const std::function<void(W2Entry&)>& each) {
-  if (!btrt::file_exists(b.employee_file_name)) {
-    // No employees: the totals still read the payroll file, so that Esc and
-    // a damaged file are met as with employees.
-    TotalsScope scope;
-    scope.stop = stop;
-    scope.sums = SumsKept::forms;
-    return employee_totals(b.payroll_file_name, 0, scope).complete;
+W2Year::W2Year(const SharedBlock& b, const std::function<bool()>& stop) : block_(b) {
+  // No employees: the totals still read the payroll file, so that Esc and
+  // a damaged file are met as with employees.
+  std::int64_t count = 0;
+  if (btrt::file_exists(b.employee_file_name)) {
+    file_ = btrt::File::open(b.employee_file_name, btrt::File::Mode::read_only);
+    count = record_count(file_.length(), EmployeeRecord::size);
   }
-  EmployeeFile ef = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
-  const std::int64_t count = ef.count();
   TotalsScope scope;
   scope.stop = stop;
   scope.sums = SumsKept::forms;
-  const EmployeeTotals t = employee_totals(b.payroll_file_name, count, scope);
-  if (!t.complete) return false;
-  W2Entry e;
-  ef.scan(1, count, [&](std::int64_t n, const EmployeeRecord& r) {
-    e.employee = static_cast<int>(n);
-    e.sums = t.of(n);
-    e.boxes = w2_boxes(e.sums, r.view(EmployeeRecord::fica_exemption) == "1", b);
-    w2_employee(r, e.who);
-    each(e);
+  totals_ = employee_totals(b.payroll_file_name, count, scope);
+}
+
+void W2Year::each_record(const std::function<void(std::int64_t, const EmployeeRecord&)>& each) {
+  if (!file_.is_open() || !complete()) return;
+  scan_records<EmployeeRecord>(file_, 1, count(), [&](std::int64_t n, const EmployeeRecord& r) {
+    each(n, r);
     return true;
+  });
+}
+
+void W2Year::read_records(std::int64_t first, std::span<EmployeeRecord> out) {
+  static_assert(sizeof(EmployeeRecord) == EmployeeRecord::size, "a record holds only its bytes");
+  std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(out.data()), out.size_bytes());
+  const std::size_t got =
+      file_.is_open()
+          ? file_.read_at(static_cast<std::uint64_t>(first - 1) * EmployeeRecord::size, bytes)
+          : 0;
+  static const EmployeeRecord blank = EmployeeRecord::blank();
+  for (std::size_t k = got; k < bytes.size(); ++k) bytes[k] = blank.bytes[k % EmployeeRecord::size];
+}
+
+void W2Year::entry(std::int64_t n, const EmployeeRecord& r, W2Entry& e) const {
+  e.employee = static_cast<int>(n);
+  e.sums = totals_.of(n);
+  e.boxes = w2_boxes(e.sums, r.view(EmployeeRecord::fica_exemption) == "1", block_);
+  w2_employee(r, e.who);
+}
+
+bool each_w2_entry(const SharedBlock& b, const std::function<bool()>& stop,
+                   const std::function<void(W2Entry&)>& each) {
+  W2Year year(b, stop);
+  if (!year.complete()) return false;
+  W2Entry e;
+  year.each_record([&](std::int64_t n, const EmployeeRecord& r) {
+    year.entry(n, r, e);
+    each(e);
   });
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,34 @@ namespace bt::btrp {
 struct W2Company {
   std::vector<W2Entry> entries;  // index e - 1
   bool complete = true;          // false: Esc stopped the totals
+};
+
+// The year's totals of the block's company for its forms, and the employee
+// file they go with: what a run over every employee makes its entries from.
+// Nothing here changes once it is made, so that helper threads may make
+// entries of different employees from it at once.
+class W2Year {
+ public:
+  // Totals the payroll file; stop is asked between pieces of it.
+  W2Year(const SharedBlock& b, const std::function<bool()>& stop);
+  // False when stop ended the totals: no entry may be made then.
+  bool complete() const { return totals_.complete; }
+  // The records in the employee file.
+  std::int64_t count() const { return totals_.count(); }
+  // Each employee record with its number, in record order.
+  void each_record(const std::function<void(std::int64_t, const EmployeeRecord&)>& each);
+  // Records first, first + 1, ... into out, in one read (bytes past the end
+  // of the file read as a record's blanks and zeros); several threads may
+  // read at once.
+  void read_records(std::int64_t first, std::span<EmployeeRecord> out);
+  // Employee n's entry, from its record: the sums, boxes and texts, into e,
+  // whose strings keep their room from employee to employee.
+  void entry(std::int64_t n, const EmployeeRecord& r, W2Entry& e) const;
+
+ private:
+  const SharedBlock& block_;
+  btrt::File file_;  // the employee file; not open when there is none
+  EmployeeTotals totals_;
 };
 
 // Totals the payroll file of the block's company, then reads the employee

@@ -1,5 +1,6 @@
 #include "pay/chores/report_annual.h"
 
+#include "btrt/in_order.h"
 #include "btrt/printer.h"
 #include "btrt/util.h"
 #include "pay/chores/json_text.h"
@@ -77,55 +78,142 @@ void boxes_text(JsonText& j, const btrp::W2Boxes& x) {
   member("box28_local_wages", x.local_wages);
 }
 
+// A form's members after its control number, the same on an employee's
+// form (made on a helper) and on a subtotal form (made where the run is).
+void form_rest(JsonText& j, bool subtotal, int employee, const btrp::W2Employee& who,
+               const btrp::W2Boxes& boxes, std::string& shown) {
+  j.known_member("subtotal", subtotal);
+  if (!subtotal) {
+    j.known_member("employee_number", employee);
+    const auto text = [&](JsonText::Name name, std::string_view stored) {
+      j.known_key(name);
+      // Printable ASCII is its own UTF-8: most texts go out as they are stored.
+      if (j.value_if_plain(btrt::trimmed_right(stored))) return;
+      shown_text(stored, shown);
+      j.value(shown);
+    };
+    text("name", who.name);
+    text("ssn", who.ssn);
+    text("street", who.street);
+    text("address", who.address_line);
+  }
+  j.known_key("boxes").begin_object();
+  boxes_text(j, boxes);
+  j.end_object();
+  j.end_object();
+}
+
+// Employees a batch: the forms' texts of a batch are made by one helper.
+constexpr std::int64_t w2_batch_employees = 512;
+constexpr unsigned w2_most_helpers = 4;
+// About the most an employee's form takes of the text.
+constexpr std::size_t w2_form_bytes = 1024;
+
+// A run of employees in; their forms' texts out, each with what the run
+// needs to number it and to add it to its group's subtotal.
+struct FormsBatch {
+  btrp::W2Year* year = nullptr;
+  std::int64_t first = 0;  // record numbers first..first + count - 1
+  std::int64_t count = 0;
+  struct Made {
+    int employee = 0;
+    btrp::W2Boxes boxes;
+    std::size_t end = 0;  // of its text in text
+  };
+  std::vector<Made> forms;
+  std::string text;
+};
+
+// What a helper keeps from batch to batch: its writer, the records read,
+// the employee's strings and the shown texts keep their room.
+struct FormsWriter {
+  std::vector<EmployeeRecord> records;
+  std::string* out = nullptr;
+  JsonText json{[this](std::string_view piece) { out->append(piece); }, 16 << 10};
+  btrp::W2Entry entry;
+  std::string shown;
+};
+
+// An employee's form from the members after its control number, as it
+// stands inside the forms of the text: an object three levels deep.
+void make_forms(FormsWriter& w, FormsBatch& b) {
+  const auto n = static_cast<std::size_t>(b.count);
+  b.forms.clear();
+  b.text.clear();
+  // Room for the whole batch at once: memory grown step by step and given
+  // back to the system between batches would stop every helper while the
+  // processors forget its pages.
+  b.forms.reserve(n);
+  b.text.reserve(n * w2_form_bytes);
+  w.records.resize(n);
+  b.year->read_records(b.first, w.records);
+  w.out = &b.text;
+  for (std::size_t k = 0; k < n; ++k) {
+    btrp::W2Entry& e = w.entry;
+    b.year->entry(b.first + static_cast<std::int64_t>(k), w.records[k], e);
+    // The run writes no form for an employee without a figure.
+    if (!e.boxes.any()) continue;
+    w.json.continue_object(3);
+    form_rest(w.json, false, e.employee, e.who, e.boxes, w.shown);
+    w.json.flush();
+    b.forms.push_back({e.employee, e.boxes, b.text.size()});
+  }
+}
+
 void w2_figures_text(Context& ctx, const ReportRequest& r,
                      const std::function<void(std::string_view)>& write) {
   if (r.employee && r.employee > btrp::w2_employee_count(ctx.block))
     throw ChoreRefused("there is no employee " + std::to_string(r.employee));
+  btrp::W2Year year(ctx.block, {});
   JsonText j(write);
-  // The run's forms, the same groups and subtotals as on paper, each
-  // written as it is made; the employee form is the entry's being added.
-  int employee = 0;
-  std::string shown;  // one room for the texts of every form
+  // The head goes out after the pass: a damaged payroll file fails before
+  // any of the text.
+  j.begin_object();
+  j.member("report", "w2");
+  j.member("company", shown_text(ctx.block.company_name));
+  j.member("federal_id", shown_text(ctx.block.federal_id));
+  j.member("state_account", shown_text(ctx.block.state_account));
+  j.key("forms").begin_array();
+
+  // The run's forms, the same groups and subtotals as on paper, numbered
+  // and written in the order of the employees; an employee form's members
+  // were made with its batch.
+  std::string shown;
+  std::string_view rest;
   const btrp::W2RunHooks hooks;
   btrp::W2Run run(nullptr, hooks, [&](const btrp::W2Form& f) {
     j.begin_object();
     j.known_member("control_number", f.control_number);
-    j.known_member("subtotal", f.subtotal);
-    if (!f.subtotal) {
-      j.known_member("employee_number", employee);
-      const auto text = [&](JsonText::Name name, std::string_view stored) {
-        shown_text(stored, shown);
-        j.known_key(name).value(shown);
-      };
-      text("name", f.employee.name);
-      text("ssn", f.employee.ssn);
-      text("street", f.employee.street);
-      text("address", f.employee.address_line);
+    if (!f.subtotal) return j.end_object_with(rest);
+    form_rest(j, true, 0, f.employee, f.boxes, shown);
+  });
+  btrp::W2Entry added;
+  const auto use = [&](FormsBatch& b) {
+    std::size_t from = 0;
+    for (const FormsBatch::Made& m : b.forms) {
+      rest = std::string_view(b.text).substr(from, m.end - from);
+      from = m.end;
+      added.employee = m.employee;
+      added.boxes = m.boxes;
+      run.add(added);
     }
-    j.known_key("boxes").begin_object();
-    boxes_text(j, f.boxes);
-    j.end_object();
-    j.end_object();
-  });
-  bool started = false;
-  const auto start = [&] {
-    if (started) return;
-    started = true;
-    j.begin_object();
-    j.member("report", "w2");
-    j.member("company", shown_text(ctx.block.company_name));
-    j.member("federal_id", shown_text(ctx.block.federal_id));
-    j.member("state_account", shown_text(ctx.block.state_account));
-    j.key("forms").begin_array();
   };
-  // The head goes out with the first entry, after the pass: a damaged
-  // payroll file fails before any of the text.
-  each_chosen(ctx, r, [&](btrp::W2Entry& e) {
-    start();
-    employee = e.employee;
-    run.add(std::move(e));
-  });
-  start();
+  // One employee is made here; every employee on a few helpers.
+  btrt::InOrder<FormsBatch, FormsWriter> forms(
+      r.employee ? 0 : w2_most_helpers, [] { return std::make_unique<FormsWriter>(); }, make_forms);
+  if (year.complete()) {
+    std::int64_t first = 1, last = year.count();
+    if (r.employee) first = last = r.employee;
+    for (std::int64_t at = first; at <= last; at += w2_batch_employees) {
+      FormsBatch& batch = forms.to_fill(use);
+      batch.year = &year;
+      batch.first = at;
+      batch.count = std::min<std::int64_t>(w2_batch_employees, last - at + 1);
+      forms.hand_on();
+      forms.take_ready(use);
+    }
+  }
+  forms.take_all(use);
   run.finish();
   j.end_array();
   j.end_object();
