@@ -13,17 +13,36 @@ namespace {
 constexpr std::int64_t last_listed = 32767;
 
 void append_list_name(std::string& name, const EmployeeRecord& e) {
-  name = btrt::trimmed_right(e.view(EmployeeRecord::last_name));
-  const std::string_view first = btrt::trimmed_right(e.view(EmployeeRecord::first_name));
-  const std::string_view initial = btrt::trimmed_right(e.view(EmployeeRecord::middle_initial));
+  using E = EmployeeRecord;
+  // Put together in place and taken in one copy: the whole name is longer
+  // than a string holds without an allocation of its own.
+  char text[E::last_name.width + 2 + E::first_name.width + 1 + E::middle_initial.width];
+  std::size_t n = 0;
+  const auto put = [&](std::string_view s) {
+    std::memcpy(text + n, s.data(), s.size());
+    n += s.size();
+  };
+  put(btrt::trimmed_right(e.view(E::last_name)));
+  const std::string_view first = btrt::trimmed_right(e.view(E::first_name));
+  const std::string_view initial = btrt::trimmed_right(e.view(E::middle_initial));
   if (!first.empty()) {
-    name += ", ";
-    name += first;
+    put(", ");
+    put(first);
   }
   if (!initial.empty()) {
-    name += ' ';
-    name += initial;
+    put(" ");
+    put(initial);
   }
+  name.assign(text, n);
+}
+
+// Bytes from..from+7 of a key as one number that orders as they do, the
+// bytes past its end taken as zeros.
+std::uint64_t key_part(const char* key, std::size_t size, std::size_t from) {
+  std::uint64_t part = 0;
+  for (std::size_t i = from; i < from + 8; ++i)
+    part = part << 8 | (i < size ? static_cast<unsigned char>(key[i]) : 0u);
+  return part;
 }
 
 }  // namespace
@@ -48,30 +67,36 @@ void EmployeeListBuilder::add(std::int64_t record, const EmployeeRecord& e) {
   entry.record = static_cast<int>(record);
   append_list_name(entry.name, e);
   const std::string& name = entry.name;
-  Row row{0, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(name.size()),
-          static_cast<std::uint32_t>(entries_.size() - 1)};
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const unsigned char u = upper_[static_cast<unsigned char>(name[i])];
-    keys_.push_back(static_cast<char>(u));
-    if (i < 8) row.head |= std::uint64_t{u} << (56 - 8 * i);
-  }
-  rows_.push_back(row);
+  const std::size_t at = keys_.size();
+  keys_.resize(at + name.size());
+  char* key = keys_.data() + at;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    key[i] = static_cast<char>(upper_[static_cast<unsigned char>(name[i])]);
+  rows_.push_back({key_part(key, name.size(), 0), key_part(key, name.size(), 8),
+                   static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(name.size()),
+                   static_cast<std::uint32_t>(entries_.size() - 1)});
 }
 
 void EmployeeListBuilder::sort() {
   const char* keys = keys_.data();
   // As the keys compare as strings, ties in file order: the order a stable
-  // sort of the keys gives. Keys alike in their first eight bytes (a name
-  // shorter than eight is padded with zero bytes, which orders it first
-  // unless it holds zero bytes itself) are compared whole.
-  std::sort(rows_.begin(), rows_.end(), [keys](const Row& a, const Row& b) {
+  // sort of the keys gives. Keys alike in their first sixteen bytes (a name
+  // shorter than that is padded with zero bytes, which orders it first
+  // unless it holds zero bytes itself) are compared on from there.
+  const auto before = [keys](const Row& a, const Row& b) {
     if (a.head != b.head) return a.head < b.head;
+    if (a.next != b.next) return a.next < b.next;
     const std::uint32_t n = std::min(a.key_size, b.key_size);
-    const int c = std::memcmp(keys + a.key_at, keys + b.key_at, n);
-    if (c != 0) return c < 0;
+    if (n > 16) {
+      const int c = std::memcmp(keys + a.key_at + 16, keys + b.key_at + 16, n - 16);
+      if (c != 0) return c < 0;
+    }
     if (a.key_size != b.key_size) return a.key_size < b.key_size;
     return a.entry < b.entry;
-  });
+  };
+  // A file kept in name order needs no sort at all.
+  if (!std::is_sorted(rows_.begin(), rows_.end(), before))
+    std::sort(rows_.begin(), rows_.end(), before);
 }
 
 std::vector<EmployeeListBuilder::Entry> EmployeeListBuilder::entries() {

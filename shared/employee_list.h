@@ -35,11 +35,12 @@ class EmployeeListBuilder {
   std::vector<btrt::PickEntry> pick_entries();
 
  private:
-  // Sorted in place of the names: the key's first eight bytes as one
-  // number that orders as they do, where its text lies, and the entry's
+  // Sorted in place of the names: the key's first sixteen bytes as two
+  // numbers that order as they do, where its text lies, and the entry's
   // place (which also keeps equal keys in file order).
   struct Row {
     std::uint64_t head;
+    std::uint64_t next;
     std::uint32_t key_at;
     std::uint32_t key_size;
     std::uint32_t entry;

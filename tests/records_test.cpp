@@ -285,6 +285,9 @@ TEST(Deposits, MissingFileIsCreatedEmpty) {
 }  // namespace
 }  // namespace bt
 
+#include <random>
+
+#include "btrt/util.h"
 #include "shared/employee_list.h"
 
 namespace bt {
@@ -348,6 +351,42 @@ TEST(EmployeeList, OrderedByTheWholeUpperCasedNameTiesInFileOrder) {
   EXPECT_EQ(entries[0].name, "Ab");
   EXPECT_EQ(entries[7].name, "Longname-Longname-Long, Averylongfirstn");
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].record, records[i]);
+}
+
+// Names alike far into them, of every length about the sixteen bytes the
+// sort looks at first, in a file out of order, in order, or in order but
+// for its last: always the order of a stable sort of the upper-cased names.
+TEST(EmployeeList, OrderIsAStableSortOfTheUpperCasedNames) {
+  std::mt19937 rng(7);
+  const std::string letters = "aAbB,-";
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i) {
+    std::string last = std::string("SMITHSON-JONES-XY").substr(0, 8 + rng() % 10);
+    for (std::size_t k = rng() % 10; k > 0; --k) last += letters[rng() % letters.size()];
+    names.push_back(last);
+  }
+  std::vector<std::string> in_order = names;
+  std::sort(in_order.begin(), in_order.end(), [](const std::string& a, const std::string& b) {
+    return btrt::upper_case(a) < btrt::upper_case(b);
+  });
+  std::vector<std::string> but_last = in_order;
+  std::swap(but_last.front(), but_last.back());
+  for (const auto* file : {&names, &in_order, &but_last}) {
+    EmployeeListBuilder list(file->size());
+    for (std::size_t i = 0; i < file->size(); ++i) {
+      auto e = EmployeeRecord::blank();
+      e.set(EmployeeRecord::last_name, (*file)[i]);
+      e.set(EmployeeRecord::first_name, file == &names && i % 3 ? "Al" : "");
+      list.add(static_cast<std::int64_t>(i + 1), e);
+    }
+    std::vector<std::pair<std::string, int>> got;
+    for (const auto& entry : list.entries())
+      got.emplace_back(btrt::upper_case(entry.name), entry.record);
+    ASSERT_EQ(got.size(), file->size());
+    auto want = got;
+    std::sort(want.begin(), want.end());  // by the name, then the record: file order
+    EXPECT_EQ(got, want);
+  }
 }
 
 }  // namespace
