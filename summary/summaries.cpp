@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "btrt/file.h"
 #include "btrt/util.h"
@@ -119,6 +122,184 @@ SumsKept sums_kept(SummaryKind kind) {
 
 }  // namespace
 
+namespace {
+
+// The kinds whose totals a summary adds up, in the order of their slots:
+// the consolidated totals are gathered from four of them.
+constexpr SummaryKind totals_kinds[] = {SummaryKind::pay, SummaryKind::tax, SummaryKind::deduction,
+                                        SummaryKind::miscellaneous, SummaryKind::hours};
+
+// Below this many employees the list is read before the pass rather than
+// beside it: a helper thread would cost more than it saves.
+constexpr std::int64_t list_beside_least = 4096;
+
+// The employee list's entries of the records of an open employee file.
+std::vector<EmployeeListBuilder::Entry> list_entries(EmployeeFile& file, std::int64_t count) {
+  const std::int64_t listed = std::min<std::int64_t>(count, 32767);
+  EmployeeListBuilder builder(static_cast<std::size_t>(std::max<std::int64_t>(listed, 0)));
+  file.scan(1, listed, [&](std::int64_t i, const EmployeeRecord& e) {
+    builder.add(i, e);
+    return true;
+  });
+  return builder.entries();
+}
+
+// The list made on a helper thread while the pass runs on this one: the
+// two read different files and share nothing until both are done.
+class ListBeside {
+ public:
+  ListBeside(EmployeeFile& file, std::int64_t count, std::vector<EmployeeListBuilder::Entry>& out)
+      : file_(file), count_(count), out_(out) {
+    if (btrt::helper_threads(1) == 0) return;
+    try {
+      thread_ = std::thread([this] {
+        try {
+          out_ = list_entries(file_, count_);
+        } catch (...) {
+          failed_ = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the list is made in finish(), after the pass.
+    }
+  }
+  ~ListBeside() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ListBeside(const ListBeside&) = delete;
+  ListBeside& operator=(const ListBeside&) = delete;
+
+  // The list is made; what failed in making it fails here.
+  void finish() {
+    if (!thread_.joinable()) {
+      out_ = list_entries(file_, count_);
+      return;
+    }
+    thread_.join();
+    if (failed_) std::rethrow_exception(failed_);
+  }
+
+ private:
+  EmployeeFile& file_;
+  std::int64_t count_;
+  std::vector<EmployeeListBuilder::Entry>& out_;
+  std::exception_ptr failed_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+SummaryPass summary_pass(const SharedBlock& b, SummaryKind kind, const SummaryPeriod& period,
+                         const std::function<bool()>& stop) {
+  using E = EmployeeRecord;
+  SummaryPass p;
+  p.kind = kind;
+  p.period = period;
+  TotalsScope scope;
+  scope.period = period.period;
+  scope.stop = stop;
+  scope.sums = sums_kept(kind);
+  if (!btrt::file_exists(b.employee_file_name)) {
+    p.totals = employee_totals(b.payroll_file_name, 0, scope);
+    return p;
+  }
+  auto file = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
+  std::int64_t count = file.count();
+  // Only the consolidated entries show more of the employee than the name;
+  // their count of employees is the records read.
+  if (kind == SummaryKind::consolidated || count < list_beside_least) {
+    p.list = list_entries(file, count);
+    if (kind == SummaryKind::consolidated) {
+      p.employees = read_all_records<E>(b.employee_file_name);
+      count = static_cast<std::int64_t>(p.employees.size());
+    }
+    p.totals = employee_totals(b.payroll_file_name, count, scope);
+    return p;
+  }
+  ListBeside list(file, count, p.list);
+  std::exception_ptr pass_failed;
+  try {
+    p.totals = employee_totals(b.payroll_file_name, count, scope);
+  } catch (...) {
+    pass_failed = std::current_exception();
+  }
+  // The list's failure first, as when it was made before the pass.
+  list.finish();
+  if (pass_failed) std::rethrow_exception(pass_failed);
+  return p;
+}
+
+bool SummaryPass::row(std::size_t i, const EmployeeSums& s, SummaryRow& r) const {
+  const SummaryColumns own = summary_columns(kind, s);
+  if (!listed_with(kind, s, own)) return false;
+  const EmployeeListBuilder::Entry& entry = list[i];
+  r.employee = entry.record;
+  r.name.assign(shown_list_name(entry.name));
+  r.columns = own;
+  if (kind == SummaryKind::consolidated) {
+    using E = EmployeeRecord;
+    const E& e = employees[static_cast<std::size_t>(entry.record - 1)];
+    r.social_security_number = e.get(E::social_security_number);
+    r.state = e.get(E::state_code);
+  }
+  return true;
+}
+
+SummaryTotals::SummaryTotals(const SummaryPass& pass) : kind_(pass.kind) {
+  const bool consolidated = kind_ == SummaryKind::consolidated;
+  for (std::size_t k = 0; k < 5; ++k)
+    wanted_[k] = consolidated ? totals_kinds[k] != SummaryKind::hours : totals_kinds[k] == kind_;
+}
+
+void SummaryTotals::add(const EmployeeSums& s) {
+  for (std::size_t k = 0; k < 5; ++k) {
+    if (!wanted_[k]) continue;
+    const SummaryColumns c = summary_columns(totals_kinds[k], s);
+    if (listed_with(totals_kinds[k], s, c))
+      for (std::size_t i = 0; i < c.size(); ++i) sums_[k][i] += c[i];
+  }
+}
+
+std::vector<double> SummaryTotals::row() const {
+  const auto kind_row = [this](std::size_t k) {
+    const std::size_t n = summary_columns(totals_kinds[k], {}).size();
+    return std::vector<double>(sums_[k].begin(), sums_[k].begin() + static_cast<std::ptrdiff_t>(n));
+  };
+  const auto& pay = sums_[0];
+  const double pay_total = pay[0] + pay[1] + pay[2] + pay[3] + pay[4];
+  std::vector<double> totals;
+  switch (kind_) {
+    case SummaryKind::pay:
+      // Total is the sum of the other five, not of the employees' gross pay.
+      totals = kind_row(0);
+      totals[5] = pay_total;
+      break;
+    case SummaryKind::tax:
+      totals = kind_row(1);
+      break;
+    case SummaryKind::deduction:
+      totals = kind_row(2);
+      break;
+    case SummaryKind::miscellaneous:
+      totals = kind_row(3);
+      break;
+    case SummaryKind::hours:
+      totals = kind_row(4);
+      break;
+    case SummaryKind::consolidated: {
+      const auto& tax = sums_[1];
+      const auto& ded = sums_[2];
+      const auto& misc = sums_[3];
+      totals = {
+          pay_total, tax[0],           tax[1],  tax[2],  tax[3],
+          tax[5],    tax[4],           misc[2], misc[3], ded[0] + ded[1] + ded[2] + ded[3] + ded[4],
+          misc[1],   misc[0] + misc[1]};
+      break;
+    }
+  }
+  return totals;
+}
+
 Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPeriod& period,
                         const std::function<bool()>& stop) {
   std::vector<SummaryRow> rows;
@@ -136,115 +317,20 @@ Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPer
 
 Summary compute_summary(const SharedBlock& b, SummaryKind kind, const SummaryPeriod& period,
                         const std::function<bool()>& stop, const SummaryRowSink& each_row) {
-  using E = EmployeeRecord;
+  const SummaryPass pass = summary_pass(b, kind, period, stop);
   Summary sum;
   sum.kind = kind;
   sum.period = period;
-  const bool consolidated = kind == SummaryKind::consolidated;
-  // The entries as the list is built (the record and the whole name), not
-  // read back out of the text a pick list shows.
-  std::vector<EmployeeListBuilder::Entry> list;
-  std::int64_t count = 0;
-  // Only the consolidated entries show more of the employee than the name.
-  std::vector<E> employees;
-  if (btrt::file_exists(b.employee_file_name)) {
-    auto file = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
-    count = file.count();
-    const std::int64_t listed = std::min<std::int64_t>(count, 32767);
-    EmployeeListBuilder builder(static_cast<std::size_t>(std::max<std::int64_t>(listed, 0)));
-    file.scan(1, listed, [&](std::int64_t i, const E& e) {
-      builder.add(i, e);
-      return true;
-    });
-    list = builder.entries();
-    if (consolidated) {
-      employees = read_all_records<E>(b.employee_file_name);
-      count = static_cast<std::int64_t>(employees.size());
-    }
-  }
-  TotalsScope scope;
-  scope.period = period.period;
-  scope.stop = stop;
-  scope.sums = sums_kept(kind);
-  const EmployeeTotals t = employee_totals(b.payroll_file_name, count, scope);
-  sum.complete = t.complete;
-
-  // Every kind's totals over the employees that kind lists: the
-  // consolidated totals are gathered from them; another kind needs its own.
-  const SummaryKind kinds[] = {SummaryKind::pay, SummaryKind::tax, SummaryKind::deduction,
-                               SummaryKind::miscellaneous, SummaryKind::hours};
-  std::vector<std::vector<double>> kind_totals(5);
-  std::array<bool, 5> wanted{};
-  for (std::size_t k = 0; k < 5; ++k) {
-    wanted[k] = consolidated ? kinds[k] != SummaryKind::hours : kinds[k] == kind;
-    kind_totals[k].assign(summary_columns(kinds[k], {}).size(), 0.0);
-  }
-
+  sum.complete = pass.totals.complete;
+  SummaryTotals totals(pass);
   SummaryRow row;
-  for (const EmployeeListBuilder::Entry& entry : list) {
-    const int e = entry.record;
-    if (e < 1 || e > t.count()) continue;
-    const EmployeeSums s = t.of(e);
-    SummaryColumns own;
-    bool own_listed = false;
-    for (std::size_t k = 0; k < 5; ++k) {
-      if (!wanted[k]) continue;
-      const SummaryColumns c = summary_columns(kinds[k], s);
-      const bool listed = listed_with(kinds[k], s, c);
-      if (listed)
-        for (std::size_t i = 0; i < c.size(); ++i) kind_totals[k][i] += c[i];
-      if (kinds[k] == kind) {
-        own = c;
-        own_listed = listed;
-      }
-    }
-    if (consolidated) {
-      own = summary_columns(kind, s);
-      own_listed = listed_with(kind, s, own);
-    }
-    if (!own_listed) continue;
-    row.employee = e;
-    row.name.assign(shown_list_name(entry.name));
-    row.columns = own;
-    if (consolidated) {
-      const E& r = employees[static_cast<std::size_t>(e - 1)];
-      row.social_security_number = r.get(E::social_security_number);
-      row.state = r.get(E::state_code);
-    }
-    each_row(row, s);
+  EmployeeSums s;
+  for (std::size_t i = 0; i < pass.list.size(); ++i) {
+    if (!pass.sums(i, s)) continue;
+    totals.add(s);
+    if (pass.row(i, s, row)) each_row(row, s);
   }
-
-  const auto& pay = kind_totals[0];
-  const double pay_total = pay[0] + pay[1] + pay[2] + pay[3] + pay[4];
-  switch (kind) {
-    case SummaryKind::pay:
-      // Total is the sum of the other five, not of the employees' gross pay.
-      sum.totals = pay;
-      sum.totals[5] = pay_total;
-      break;
-    case SummaryKind::tax:
-      sum.totals = kind_totals[1];
-      break;
-    case SummaryKind::deduction:
-      sum.totals = kind_totals[2];
-      break;
-    case SummaryKind::miscellaneous:
-      sum.totals = kind_totals[3];
-      break;
-    case SummaryKind::hours:
-      sum.totals = kind_totals[4];
-      break;
-    case SummaryKind::consolidated: {
-      const auto& tax = kind_totals[1];
-      const auto& ded = kind_totals[2];
-      const auto& misc = kind_totals[3];
-      sum.totals = {
-          pay_total, tax[0],           tax[1],  tax[2],  tax[3],
-          tax[5],    tax[4],           misc[2], misc[3], ded[0] + ded[1] + ded[2] + ded[3] + ded[4],
-          misc[1],   misc[0] + misc[1]};
-      break;
-    }
-  }
+  sum.totals = totals.row();
   return sum;
 }
 

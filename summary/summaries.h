@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/employee_list.h"
+#include "shared/employee_record.h"
 #include "shared/employee_totals.h"
 #include "shared/period_pass.h"
 #include "shared/shared_block.h"
@@ -72,6 +74,53 @@ struct Summary {
 SummaryColumns summary_columns(SummaryKind kind, const EmployeeSums& s);
 // Whether the employee is listed in the kind's summary.
 bool listed_in(SummaryKind kind, const EmployeeSums& s);
+
+// What a summary is made of after its one pass over the payroll file: the
+// employee list's entries and every employee's sums. Nothing in it changes
+// once it is made, so the rows of runs of entries may be made on helper
+// threads while the totals are added up in the list's order on another.
+struct SummaryPass {
+  SummaryKind kind = SummaryKind::pay;
+  SummaryPeriod period;
+  std::vector<EmployeeListBuilder::Entry> list;
+  EmployeeTotals totals;
+  // The records of the employee file, of the Consolidated summary only,
+  // whose entries show the social security number and the state.
+  std::vector<EmployeeRecord> employees;
+
+  // The sums of entry i's employee; false for an entry past the employees
+  // the pass added up.
+  bool sums(std::size_t i, EmployeeSums& s) const {
+    const int e = list[i].record;
+    if (e < 1 || e > totals.count()) return false;
+    s = totals.of(e);
+    return true;
+  }
+  // Entry i's row from those sums; false when the kind does not list the
+  // employee. The row's texts keep their room for the next.
+  bool row(std::size_t i, const EmployeeSums& s, SummaryRow& row) const;
+};
+
+// The pass; stop (Esc) is asked between pieces of it (pass.totals.complete
+// says whether it ran to the end).
+SummaryPass summary_pass(const SharedBlock& b, SummaryKind kind, const SummaryPeriod& period,
+                         const std::function<bool()>& stop = {});
+
+// The totals row: each listed employee's columns of the kind (or, for the
+// Consolidated summary, of every kind it gathers), added in the list's
+// order, one entry after the other from the first.
+class SummaryTotals {
+ public:
+  explicit SummaryTotals(const SummaryPass& pass);
+  // The next entry's employee (SummaryPass::sums), listed or not.
+  void add(const EmployeeSums& s);
+  std::vector<double> row() const;
+
+ private:
+  SummaryKind kind_;
+  std::array<bool, 5> wanted_{};
+  std::array<std::array<double, 12>, 5> sums_{};
+};
 
 // The summary from one pass over the payroll file; stop (Esc) is asked
 // between pieces of it.

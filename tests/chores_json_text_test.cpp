@@ -171,6 +171,52 @@ TEST(JsonText, KnownNamesAsAnyName) {
   EXPECT_NE(known.find("\"deep name\": \"x\""), std::string::npos);
 }
 
+// Members made apart (as helper threads make runs of rows) and taken in
+// turn are the text of the same members written in one place: the first
+// loses the comma it was made with, an empty run changes nothing, and a run
+// past the size of a piece comes out whole.
+TEST(JsonText, MembersMadeApartAsIfWrittenInPlace) {
+  const auto row = [](JsonText& j, int i) {
+    j.begin_object();
+    j.member("employee", i);
+    j.member("name", i % 7 ? "Plain, Name" : "Esc\"aped\n");
+    j.key("pay").money(i * 1.25);
+    j.end_object();
+  };
+  const std::vector<std::vector<int>> cases = {
+      {}, {0}, {0, 0}, {3, 0, 2}, {0, 1, 0, 5000, 1}, {1, 1, 1, 1, 1, 1, 1, 1}};
+  for (const auto& runs : cases) {
+    std::string whole, apart;
+    JsonText one([&](std::string_view piece) { whole += piece; });
+    JsonText main([&](std::string_view piece) { apart += piece; });
+    for (JsonText* j : {&one, &main}) {
+      j->begin_object();
+      j->member("report", "summary");
+      j->key("employees").begin_array();
+    }
+    int next = 0;
+    for (int size : runs) {
+      std::string text;
+      JsonText helper([&](std::string_view piece) { text += piece; });
+      helper.continue_object(2);
+      for (int k = 0; k < size; ++k, ++next) {
+        row(one, next);
+        row(helper, next);
+      }
+      helper.flush();
+      main.members(text);
+    }
+    for (JsonText* j : {&one, &main}) {
+      j->end_array();
+      j->member("after", 1);
+      j->end_object();
+      j->finish();
+    }
+    EXPECT_EQ(apart, whole) << runs.size() << " runs";
+    EXPECT_TRUE(ordered_json::accept(apart));
+  }
+}
+
 // An amount rounded to cents is written from its whole cents: the text is
 // the double's own, for every cent to a thousand dollars, rounded half cents,
 // singles, negatives, the largest amounts either side of the limit and the

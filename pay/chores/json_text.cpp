@@ -297,6 +297,13 @@ void JsonText::flush() {
   used_ = 0;
 }
 
+void JsonText::members(std::string_view text) {
+  if (text.empty()) return;
+  if (!filled_.back() && text.front() == ',') text.remove_prefix(1);
+  put(text);
+  filled_.back() = true;
+}
+
 void JsonText::finish() {
   put("\n");
   write_(std::string_view(buffer_.data(), used_));

@@ -94,6 +94,10 @@ class JsonText {
   void end_object_with(std::string_view rest);
   // What is kept so far goes out (without the end of finish).
   void flush();
+  // Elements or members written by a writer that continue_object put at
+  // the depth of the open array or object, each after its comma, put in
+  // place after those written so far (the first of all without its comma).
+  void members(std::string_view text);
 
  private:
   void before_value();

@@ -2,8 +2,10 @@
 // pages as BTSM prints, or the figures by name.
 #include "pay/chores/report_summaries.h"
 
+#include <memory>
 #include <span>
 
+#include "btrt/in_order.h"
 #include "btrt/util.h"
 #include "pay/chores/json_text.h"
 #include "pay/chores/stored_text.h"
@@ -77,41 +79,95 @@ void summary_pages(Context& ctx, const ReportRequest& request) {
 void columns_text(JsonText& j, SummaryKind k, std::span<const double> values) {
   const auto names = column_names(k);
   for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
-    j.member(names[i], cents(values[i]));
+    j.key(names[i]).money(cents(values[i]));
+}
+
+// Entries a run: enough that handing a run to a helper is worth it, few
+// enough that the writing keeps pace with the helpers.
+constexpr std::size_t entries_a_run = 1024;
+constexpr unsigned most_row_helpers = 4;
+
+// A run of the list's entries and the text of their rows.
+struct RowRun {
+  std::size_t first = 0, last = 0;
+  std::string text;
+};
+
+// What a helper keeps from run to run: its text of the rows, made inside
+// the report's object and its array of employees.
+struct RowWriter {
+  RowWriter() { j.continue_object(2); }
+  std::string* out = nullptr;
+  JsonText j{[this](std::string_view piece) { out->append(piece); }};
+  SummaryRow row;
+  EmployeeSums sums;
+};
+
+void rows_text(const SummaryPass& pass, RowWriter& w, RowRun& run) {
+  run.text.clear();
+  w.out = &run.text;
+  JsonText& j = w.j;
+  for (std::size_t i = run.first; i < run.last; ++i) {
+    if (!pass.sums(i, w.sums) || !pass.row(i, w.sums, w.row)) continue;
+    const SummaryRow& r = w.row;
+    j.begin_object();
+    j.member("employee", r.employee);
+    j.member("name", r.name);
+    columns_text(j, pass.kind, {r.columns.begin(), r.columns.end()});
+    j.end_object();
+  }
+  j.flush();
 }
 
 void summary_figures_text(Context& ctx, const ReportRequest& request,
                           const std::function<void(std::string_view)>& write) {
   const SummaryKind k = kind_of(request);
   const SummaryPeriod period = period_of(request);
+  // The pass first: what can fail in reading the files fails before any of
+  // the text is out.
+  const SummaryPass pass = summary_pass(ctx.block, k, period);
   JsonText j(write);
-  // The head waits for the pass: what can fail in reading the files fails
-  // before any of the text is out. The rows are written as they are made.
-  bool begun = false;
-  const auto begin = [&] {
-    if (begun) return;
-    begun = true;
-    j.begin_object();
-    j.member("report", "summary");
-    j.member("kind", request.summary);
-    j.member("company", shown_text(ctx.block.company_name));
-    j.member("report_date", ctx.block.today_date);
-    j.member("period", period.text.empty() ? std::string_view("year") : period.text);
-    j.key("employees").begin_array();
+  j.begin_object();
+  j.member("report", "summary");
+  j.member("kind", request.summary);
+  j.member("company", shown_text(ctx.block.company_name));
+  j.member("report_date", ctx.block.today_date);
+  j.member("period", period.text.empty() ? std::string_view("year") : period.text);
+  j.key("employees").begin_array();
+  // The rows' text is made on helpers a run of entries at a time and
+  // written here in the list's order, while this thread adds up the totals.
+  SummaryTotals totals(pass);
+  EmployeeSums s;
+  const auto add_totals = [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i)
+      if (pass.sums(i, s)) totals.add(s);
   };
-  const Summary s =
-      compute_summary(ctx.block, k, period, {}, [&](const SummaryRow& r, const EmployeeSums&) {
-        begin();
-        j.begin_object();
-        j.member("employee", r.employee);
-        j.member("name", r.name);
-        columns_text(j, k, {r.columns.begin(), r.columns.end()});
-        j.end_object();
-      });
-  begin();
+  const auto written = [&j](RowRun& run) { j.members(run.text); };
+  const std::size_t n = pass.list.size();
+  if (n <= entries_a_run) {
+    RowWriter w;
+    RowRun run{0, n, {}};
+    rows_text(pass, w, run);
+    written(run);
+    add_totals(0, n);
+  } else {
+    btrt::InOrder<RowRun, RowWriter> helpers(
+        most_row_helpers, [] { return std::make_unique<RowWriter>(); },
+        [&pass](RowWriter& w, RowRun& run) { rows_text(pass, w, run); });
+    for (std::size_t first = 0; first < n; first += entries_a_run) {
+      const std::size_t last = std::min(n, first + entries_a_run);
+      RowRun& run = helpers.to_fill(written);
+      run.first = first;
+      run.last = last;
+      helpers.hand_on();
+      add_totals(first, last);
+      helpers.take_ready(written);
+    }
+    helpers.take_all(written);
+  }
   j.end_array();
   j.key("totals").begin_object();
-  columns_text(j, k, s.totals);
+  columns_text(j, k, totals.row());
   j.end_object();
   j.end_object();
   j.finish();
