@@ -408,6 +408,58 @@ PlainCell plain_cell(const Column& c, std::string_view cell) {
   return {};
 }
 
+namespace {
+
+// The bytes of a field as RecordBytes writes them.
+void put_text(std::span<std::uint8_t> record, TextField f, std::string_view v) {
+  for (std::size_t i = 0; i < f.width; ++i)
+    record[f.offset + i] = i < v.size() ? static_cast<std::uint8_t>(v[i]) : ' ';
+}
+void put_single(std::span<std::uint8_t> record, SingleField f, float v) {
+  RecordBytes<4> r;
+  r.set(SingleField{0}, v);
+  std::copy(r.bytes.begin(), r.bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(f.offset));
+}
+void put_whole(std::span<std::uint8_t> record, Int16Field f, std::int16_t v) {
+  const auto u = static_cast<std::uint16_t>(v);
+  record[f.offset] = static_cast<std::uint8_t>(u & 0xFF);
+  record[f.offset + 1] = static_cast<std::uint8_t>(u >> 8);
+}
+
+}  // namespace
+
+bool store_plain_cell(const Column& c, std::string_view cell, std::span<std::uint8_t> record) {
+  const PlainCell p = plain_cell(c, cell);
+  switch (p.kind) {
+    case PlainCell::Kind::none:
+      return false;
+    case PlainCell::Kind::text:
+      put_text(record, std::get<TextField>(c.field), p.text);
+      return true;
+    case PlainCell::Kind::single:
+      put_single(record, std::get<SingleField>(c.field), p.single);
+      return true;
+    case PlainCell::Kind::whole:
+      put_whole(record, std::get<Int16Field>(c.field), p.whole);
+      return true;
+  }
+  return false;
+}
+
+void set_field(std::span<std::uint8_t> record, const Field& f, const Value& v) {
+  std::visit(
+      [&](auto field) {
+        using F = decltype(field);
+        if constexpr (std::is_same_v<F, TextField>)
+          put_text(record, field, std::get<std::string>(v));
+        else if constexpr (std::is_same_v<F, SingleField>)
+          put_single(record, field, std::get<float>(v));
+        else if constexpr (std::is_same_v<F, Int16Field>)
+          put_whole(record, field, std::get<std::int16_t>(v));
+      },
+      f);
+}
+
 std::string exact_text(float v) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -91,25 +92,12 @@ struct PlainCell {
 };
 PlainCell plain_cell(const Column& c, std::string_view cell);
 
-// Stores a plain cell straight into its field of the record; answers false,
-// storing nothing, for a cell that is not plain.
+// Stores a plain cell straight into its field of a record's bytes; answers
+// false, storing nothing, for a cell that is not plain.
+bool store_plain_cell(const Column& c, std::string_view cell, std::span<std::uint8_t> record);
 template <std::size_t N>
 bool store_plain_cell(const Column& c, std::string_view cell, RecordBytes<N>& r) {
-  const PlainCell p = plain_cell(c, cell);
-  switch (p.kind) {
-    case PlainCell::Kind::none:
-      return false;
-    case PlainCell::Kind::text:
-      r.set(std::get<TextField>(c.field), p.text);
-      return true;
-    case PlainCell::Kind::single:
-      r.set(std::get<SingleField>(c.field), p.single);
-      return true;
-    case PlainCell::Kind::whole:
-      r.set(std::get<Int16Field>(c.field), p.whole);
-      return true;
-  }
-  return false;
+  return store_plain_cell(c, cell, std::span<std::uint8_t>(r.bytes));
 }
 
 // A single as the shortest text that reads back as the same single, without
@@ -144,21 +132,12 @@ Value field_value(const RecordBytes<N>& r, const Field& f) {
       f);
 }
 
+// A checked value into its field of a record's bytes, as the record type
+// stores it.
+void set_field(std::span<std::uint8_t> record, const Field& f, const Value& v);
 template <std::size_t N>
 void set_field(RecordBytes<N>& r, const Field& f, const Value& v) {
-  std::visit(
-      [&](auto field) {
-        using F = decltype(field);
-        if constexpr (std::is_same_v<F, std::monostate>)
-          return;
-        else if constexpr (std::is_same_v<F, TextField>)
-          r.set(field, std::get<std::string>(v));
-        else if constexpr (std::is_same_v<F, SingleField>)
-          r.set(field, std::get<float>(v));
-        else
-          r.set(field, std::get<std::int16_t>(v));
-      },
-      f);
+  set_field(std::span<std::uint8_t>(r.bytes), f, v);
 }
 
 // The column called name, if the table has one.

@@ -229,6 +229,46 @@ void CsvReader::finish() {
   }
 }
 
+// Every quote outside a value opens one and the next closes it (two in a
+// row inside are one of the value, closing and opening again), so the count
+// of quotes so far says whether a line break lies in a value.
+std::size_t RowCuts::last(std::string_view text) {
+  const char* const base = text.data();
+  const char* p = base + scanned_;
+  const char* const end = base + text.size();
+  while (p < end) {
+    const auto* q =
+        static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+    if (!quoted_) {
+      const char* stop = q ? q : end;
+      if (const auto* nl =
+              static_cast<const char*>(::memrchr(p, '\n', static_cast<std::size_t>(stop - p))))
+        last_ = static_cast<std::size_t>(nl + 1 - base);
+    }
+    if (!q) break;
+    quoted_ = !quoted_;
+    p = q + 1;
+  }
+  scanned_ = text.size();
+  return last_;
+}
+
+void RowCuts::cut(std::size_t n) {
+  scanned_ -= n;
+  last_ = last_ > n ? last_ - n : 0;
+}
+
+std::size_t RowCuts::first(std::string_view text) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"')
+      quoted = !quoted;
+    else if (text[i] == '\n' && !quoted)
+      return i + 1;
+  }
+  return 0;
+}
+
 std::vector<CsvRow> parse_csv(std::string_view text) {
   std::vector<CsvRow> rows;
   CsvReader reader([&](const CsvRowView& row) {

@@ -41,6 +41,11 @@ class CsvReader {
  public:
   using OnRow = std::function<void(const CsvRowView&)>;
   explicit CsvReader(OnRow on_row) : on_row_(std::move(on_row)) {}
+  // A reader of a text's later part that begins where a row may begin (at
+  // the start of a line, outside quotes): its first line is first_line, and
+  // no byte order mark is looked for.
+  CsvReader(OnRow on_row, std::size_t first_line)
+      : on_row_(std::move(on_row)), line_(first_line), row_start_(first_line), bom_done_(true) {}
 
   void feed(std::string_view piece);
   // The end of the text: ends the last row.
@@ -68,6 +73,27 @@ class CsvReader {
   bool line_begins_ = true;  // the next byte is the first of line_
   std::string bom_;          // the first bytes, until they are known not to be a byte order mark
   bool bom_done_ = false;
+};
+
+// Where a CSV text can be cut so that each part holds whole rows: just after
+// a line break outside quotes. A CsvReader made for the next line reads the
+// text after such a cut as one reading the whole text would, up to the
+// first quote out of place, which each part then finds where it is.
+class RowCuts {
+ public:
+  // The end of the last such line break in text, 0 for none. text is that
+  // of the call before with more at its end, or with its first n bytes cut
+  // off by cut(n) since; only the new bytes are looked at.
+  std::size_t last(std::string_view text);
+  // text loses its first n bytes, n the answer of last().
+  void cut(std::size_t n);
+  // The end of the first such line break in text, 0 for none.
+  static std::size_t first(std::string_view text);
+
+ private:
+  std::size_t scanned_ = 0;  // bytes of the text looked at
+  std::size_t last_ = 0;     // the answer so far
+  bool quoted_ = false;      // the scanned bytes end inside quotes
 };
 
 // Every row of text, the header first, as CsvReader reads it.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,12 @@ struct ImportRow {
   std::size_t line = 0;
   std::int64_t number = 0;  // record number, given or assigned
   bool numbered = false;    // the row gave its number: it stands for that record
-  // The checked value of each column of the header but the number column.
+  // The checked value of each column of the header but the number column;
+  // none when the cells go into a record of the row's own instead.
   std::vector<std::pair<const Column*, Value>> values;
+  // That record: the bytes it was given, every cell but the number stored
+  // in its field.
+  std::span<const std::uint8_t> record;
 };
 
 struct ImportTable {
@@ -45,21 +50,27 @@ struct ImportPlan {
 using CsvSource = std::function<std::size_t(char* buf, std::size_t size)>;
 CsvSource text_source(std::string_view text);
 
-// Reads and checks the CSV a row at a time. Each row that passes, while
-// every row before it has passed too, goes to on_row at once, its values
-// kept for the next row: number 0 and numbered false when the row gives no
-// number. Rows without a number take the numbers from the answer on, in
-// their order. Throws ChoreRefused naming the line, the column and the
-// reason of each problem once the whole CSV is read; nothing should have
-// been written then.
-// header, if given, gets the column names in the order of the CSV. store,
-// if given, is offered each cell first: a cell it takes (answering true) is
-// one that passes, and its value is then not among the row's values.
-using CellStore = std::function<bool(const Column& c, std::string_view cell)>;
+// Reads and checks the CSV a run of rows at a time. Each row that passes,
+// while every row before it has passed too, goes to on_row in the order of
+// the CSV, its values and record kept only until the next: number 0 and
+// numbered false when the row gives no number. Rows without a number take
+// the numbers from the answer on, in their order. Throws ChoreRefused
+// naming the line, the column and the reason of each problem once the
+// whole CSV is read; nothing should have been written then.
+// header, if given, gets the column names in the order of the CSV.
+// records, if given, puts each row's cells into a record of its own (the
+// rows then have no values). The runs of rows are checked on up to helpers
+// threads beside this one while it reads the next.
+struct RowRecords {
+  std::span<const std::uint8_t> fresh;  // what a row's record holds before its cells
+  // For a row that gives its number n, on the thread that checked it (so
+  // on several at once): completes its record with what the number says.
+  std::function<void(std::int64_t n, std::span<std::uint8_t> record)> numbered;
+};
 std::int64_t read_import_rows(const CsvSource& csv, const ImportPlan& plan,
                               const std::function<void(const ImportRow&)>& on_row,
                               std::vector<std::string>* header = nullptr,
-                              const CellStore& store = {});
+                              const RowRecords* records = nullptr, unsigned helpers = 0);
 
 // The same, every row kept with its number: for small files.
 ImportTable read_import(std::string_view csv, const ImportPlan& plan);

@@ -5,15 +5,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cstdlib>
 #include <exception>
 #include <memory>
-#include <mutex>
-#include <new>
-#include <thread>
+#include <optional>
 
 #include "btrt/file.h"
+#include "btrt/run_error.h"
 #include "pay/chores/csv.h"
 #include "pay/chores/csv_import.h"
 #include "shared/employee_record.h"
@@ -27,9 +24,11 @@ struct ByteRange {
   std::size_t offset, width;
 };
 constexpr ByteRange maintenance_bytes[] = {{156, 4}, {228, 1}, {231, 16}, {263, 49}};
-constexpr std::size_t maintenance_size = 4 + 1 + 16 + 49;
 
 constexpr std::int64_t largest_employee_number = 32767;
+
+// Threads beside the reading one that check the rows of a large CSV.
+constexpr unsigned import_helpers = 4;
 
 // Texts blank, numbers zero, the maintenance bytes zero.
 E new_record() {
@@ -50,119 +49,145 @@ bool holds_data(const E& r) {
                      [](std::uint8_t b) { return b != 0 && b != ' '; });
 }
 
-// The old records, which the rows then replace in place: the one copy of
-// the employee file the import holds. A large file is copied in by a
-// helper thread while the rows are read and checked, so that the pages
-// taken for it cost the rows no time; a row waits only for the record it
-// stands for. A small one is read at once, before any row.
-class EmployeeTable {
+// The old records where they lie: the employee file mapped into memory,
+// its pages the kernel's own, or read whole where it cannot be mapped (a
+// file kept in memory for a test). Bytes past the end of the file (a
+// partial last record) read as the record's blanks and zeros, as every
+// scan reads them.
+class OldRecords {
  public:
-  explicit EmployeeTable(const std::string& path) {
-    btrt::File file;
-    if (btrt::file_exists(path)) {
-      file = btrt::File::open(path, btrt::File::Mode::read_only);
-      old_count_ = record_count(file.length(), E::size);
-    }
-    capacity_ = std::max<std::size_t>(static_cast<std::size_t>(old_count_),
-                                      static_cast<std::size_t>(largest_employee_number));
-    // Room for every number an import can give; pages are taken only as
-    // records are put there.
-    room_.reset(static_cast<E*>(std::malloc(capacity_ * sizeof(E))));
-    if (!room_) throw std::bad_alloc();
-    data_ = room_.get();
-    size_ = static_cast<std::size_t>(old_count_);
-    if (old_count_ == 0) return;
-    if (old_count_ < read_aside_least) {
-      read(file);
+  explicit OldRecords(const std::string& path) {
+    if (!btrt::file_exists(path)) return;
+    file_ = btrt::File::open(path, btrt::File::Mode::read_only);
+    const std::uint64_t length = file_.length();
+    count_ = record_count(length, E::size);
+    size_ = static_cast<std::size_t>(length);
+    if (count_ == 0) return;
+    if (btrt::MappedWindow::possible(file_) && window_.map(file_, 0, size_)) {
+      data_ = window_.data();
       return;
     }
-    reader_ = std::thread([this, f = std::move(file)]() mutable {
-      try {
-        read(f);
-      } catch (...) {
-        {
-          std::lock_guard lock(mutex_);
-          failed_ = std::current_exception();
-        }
-        failing_.store(true, std::memory_order_release);
-        read_.store(old_count_, std::memory_order_release);
-      }
-      read_.notify_all();
-    });
+    read_.resize(size_);
+    read_.resize(file_.read_at(0, read_));
+    size_ = read_.size();
+    data_ = read_.data();
   }
-  ~EmployeeTable() {
-    if (reader_.joinable()) reader_.join();
-  }
-  EmployeeTable(const EmployeeTable&) = delete;
-  EmployeeTable& operator=(const EmployeeTable&) = delete;
 
-  std::int64_t old_count() const { return old_count_; }
-  std::size_t size() const { return size_; }
-  // Record n (from 1), once it is read.
-  E& at(std::size_t n) {
-    if (static_cast<std::int64_t>(n) <= old_count_) wait_for(static_cast<std::int64_t>(n));
-    return data_[n - 1];
+  std::int64_t count() const { return count_; }
+
+  // Records from..to (from 1), whole ones as the file holds them.
+  std::span<const std::uint8_t> whole(std::int64_t from, std::int64_t to) const {
+    const std::size_t begin = static_cast<std::size_t>(from - 1) * E::size;
+    const std::size_t end = std::min(static_cast<std::size_t>(to) * E::size, size_);
+    return {data_ + begin, end / E::size * E::size - begin};
   }
-  // Past the old records only the import puts any.
-  void resize(std::size_t n, const E& fresh) {
-    for (std::size_t i = size_; i < n; ++i) data_[i] = fresh;
-    size_ = n;
+  // Record n where it lies, or nullptr for a partial last one.
+  const std::uint8_t* whole_record(std::int64_t n) const {
+    const std::size_t end = static_cast<std::size_t>(n) * E::size;
+    return end <= size_ ? data_ + end - E::size : nullptr;
   }
-  // Waits until the whole file is read; throws what its reading threw.
-  void wait_all() {
-    wait_for(old_count_);
-    if (reader_.joinable()) reader_.join();
-    std::lock_guard lock(mutex_);
+  // Record n, also the partial last one.
+  void read(std::int64_t n, std::span<std::uint8_t> out) const {
+    const std::size_t begin = static_cast<std::size_t>(n - 1) * E::size;
+    const std::size_t got = std::min(E::size, size_ - std::min(size_, begin));
+    std::copy_n(data_ + begin, got, out.begin());
+    if (got < E::size) {
+      const E blank = E::blank();
+      std::copy(blank.bytes.begin() + static_cast<std::ptrdiff_t>(got), blank.bytes.end(),
+                out.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+  }
+  // Throws when the file was cut short under the mapping.
+  void check() const { window_.check(); }
+
+ private:
+  btrt::File file_;
+  btrt::MappedWindow window_;
+  std::vector<std::uint8_t> read_;
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::int64_t count_ = 0;
+};
+
+// The new employee file, written record by record as the rows come, a
+// piece at a time into a temporary that takes the file's place once every
+// row has passed. A fault writing it is told only when no row is refused,
+// as when the file was written after the rows were all read.
+class NewRecords {
+ public:
+  explicit NewRecords(const std::string& path) {
+    try {
+      target_ = written_path(path);
+      out_.emplace(target_);
+    } catch (...) {
+      failed_ = std::current_exception();
+    }
+    buffer_.reserve(buffer_size);
+  }
+
+  std::int64_t count() const { return count_; }
+
+  void put(std::span<const std::uint8_t> record) {
+    buffer_.insert(buffer_.end(), record.begin(), record.end());
+    ++count_;
+    if (buffer_.size() >= buffer_size) flush();
+  }
+  // Whole records as they are, a long run straight from where it lies.
+  void put_run(std::span<const std::uint8_t> records) {
+    count_ += static_cast<std::int64_t>(records.size() / E::size);
+    if (records.size() < buffer_size) {
+      buffer_.insert(buffer_.end(), records.begin(), records.end());
+      if (buffer_.size() >= buffer_size) flush();
+      return;
+    }
+    flush();
+    append(records);
+  }
+  // Records put before, once more: records n, n+1, ... (from 1).
+  void put_again(std::int64_t n, std::span<const std::uint8_t> records) {
+    flush();
+    if (failed_) return;
+    try {
+      if (!again_.is_open())
+        again_ = btrt::File::open(target_ + ".tmp", btrt::File::Mode::read_write);
+      again_.write_at(static_cast<std::uint64_t>(n - 1) * E::size, records);
+    } catch (...) {
+      failed_ = std::current_exception();
+    }
+  }
+  // Syncs the file and renames it into place.
+  void finish() {
+    flush();
+    again_.close();
+    throw_failure();
+    out_->finish();
+  }
+  void throw_failure() const {
     if (failed_) std::rethrow_exception(failed_);
-  }
-  std::span<const std::uint8_t> bytes() {
-    wait_all();
-    static_assert(sizeof(E) == E::size, "the records lie end to end as the file holds them");
-    return std::span(reinterpret_cast<const std::uint8_t*>(data_), size_ * E::size);
   }
 
  private:
-  static constexpr std::int64_t read_aside_least = 4096;
-  static constexpr std::int64_t read_step = 512;
+  static constexpr std::size_t buffer_size = 416 * E::size;  // about 128 KB
 
-  // Straight into place a piece at a time, with neither a buffer nor a
-  // mapping of its own; bytes past the end of the file (a partial last
-  // record) read as the record's blanks and zeros, as every scan reads them.
-  void read(btrt::File& f) {
-    const E blank = E::blank();
-    auto* bytes = reinterpret_cast<std::uint8_t*>(data_);
-    for (std::int64_t at = 0; at < old_count_;) {
-      const std::int64_t n = std::min(read_step, old_count_ - at);
-      const std::span piece(bytes + at * E::size, static_cast<std::size_t>(n) * E::size);
-      const std::size_t got = f.read_at(static_cast<std::uint64_t>(at) * E::size, piece);
-      for (std::size_t k = got; k < piece.size(); ++k) piece[k] = blank.bytes[k % E::size];
-      at += n;
-      read_.store(at, std::memory_order_release);
-      read_.notify_all();
-    }
+  void flush() {
+    append(buffer_);
+    buffer_.clear();
   }
-  void wait_for(std::int64_t n) {
-    for (std::int64_t got = read_.load(std::memory_order_acquire); got < n;
-         got = read_.load(std::memory_order_acquire))
-      read_.wait(got, std::memory_order_acquire);
-    if (failing_.load(std::memory_order_acquire)) {
-      std::lock_guard lock(mutex_);
-      std::rethrow_exception(failed_);
+  void append(std::span<const std::uint8_t> bytes) {
+    if (failed_ || bytes.empty()) return;
+    try {
+      out_->append(bytes);
+    } catch (...) {
+      failed_ = std::current_exception();
     }
   }
 
-  struct Free {
-    void operator()(E* p) const { std::free(p); }
-  };
-  std::unique_ptr<E, Free> room_;  // freed also when the reading at once throws
-  E* data_ = nullptr;
-  std::size_t size_ = 0, capacity_ = 0;
-  std::int64_t old_count_ = 0;
-  std::atomic<std::int64_t> read_{0};  // records read so far
-  std::atomic<bool> failing_{false};   // the reading threw: failed_ is set
-  std::mutex mutex_;
+  std::string target_;
+  std::optional<btrt::AtomicFileWriter> out_;
+  btrt::File again_;
+  std::vector<std::uint8_t> buffer_;
+  std::int64_t count_ = 0;
   std::exception_ptr failed_;
-  std::thread reader_;
 };
 
 }  // namespace
@@ -214,8 +239,9 @@ const std::vector<Column>& employee_columns() {
 
 ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
                                const std::string& source, ImportMode mode) {
-  EmployeeTable records(files.employee);
-  const std::int64_t old_count = records.old_count();
+  // Read before any row, so that a fault of the employee file is told first.
+  const OldRecords old(files.employee);
+  const std::int64_t old_count = old.count();
 
   ImportPlan plan;
   plan.columns = &employee_columns();
@@ -227,89 +253,108 @@ ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
 
   ImportSummary summary;
   const E fresh = new_record();
-  std::vector<bool> given;  // by number: a row gave it
+  NewRecords out(files.employee);
+  // The records up to n that no row gives: the old ones an update keeps,
+  // gaps (as an unused number is) past them and in place of every other.
+  const auto put_up_to = [&](std::int64_t n) {
+    while (out.count() < n) {
+      if (mode == ImportMode::update && out.count() < old_count) {
+        const std::int64_t to = std::min(n, old_count);
+        const auto run = old.whole(out.count() + 1, to);
+        if (!run.empty()) out.put_run(run);
+        if (out.count() < to) {
+          E last;
+          old.read(to, last.bytes);
+          out.put(last.bytes);
+        }
+      } else {
+        out.put(fresh.bytes);
+      }
+    }
+  };
+  // Rows for numbers already put out (they came after a higher number),
+  // written over their places at the end.
+  std::vector<std::pair<std::int64_t, E>> again;
   std::vector<E> unnumbered;
   std::int64_t last = 0;  // the highest number a row gave
-  // The plain cells of a row go straight into this record, the others
-  // come as the row's values.
-  E scratch = fresh;
-  const CellStore store = [&](const Column& c, std::string_view cell) {
-    return store_plain_cell(c, cell, scratch);
+  // A row that gives its number stands for that record: the record there
+  // is still the old one (each number is given once), whose bytes of the
+  // maintenance program the row keeps. Done on the threads that check the
+  // rows, which only read the old records.
+  RowRecords records;
+  records.fresh = fresh.bytes;
+  records.numbered = [&old, old_count](std::int64_t n, std::span<std::uint8_t> r) {
+    const auto keep = [&](const std::uint8_t* was) {
+      for (auto b : maintenance_bytes)
+        std::copy_n(was + b.offset, b.width, r.begin() + static_cast<std::ptrdiff_t>(b.offset));
+    };
+    if (n > old_count) {
+    } else if (const std::uint8_t* was = old.whole_record(n)) {
+      keep(was);
+    } else {
+      E partial;
+      old.read(n, partial.bytes);
+      keep(partial.bytes.data());
+    }
+    const auto u = static_cast<std::uint16_t>(n);
+    r[E::employee_number.offset] = static_cast<std::uint8_t>(u & 0xFF);
+    r[E::employee_number.offset + 1] = static_cast<std::uint8_t>(u >> 8);
   };
   const auto on_row = [&](const ImportRow& row) {
     if (!row.numbered) {
       // Past the largest number the import is refused anyway.
-      if (unnumbered.size() == static_cast<std::size_t>(largest_employee_number)) return;
-      E& r = unnumbered.emplace_back(scratch);
-      for (const auto& [column, value] : row.values) set_field(r, column->field, value);
+      if (unnumbered.size() < static_cast<std::size_t>(largest_employee_number)) {
+        E& r = unnumbered.emplace_back();
+        std::copy(row.record.begin(), row.record.end(), r.bytes.begin());
+      }
       return;
     }
-    const auto n = static_cast<std::size_t>(row.number);
-    // A gap in the numbers becomes an empty record, as an unused number is.
-    if (records.size() < n) records.resize(n, fresh);
-    // Each number is given once: the record there is still the old one,
-    // whose bytes of the maintenance program the row keeps.
-    E& r = records.at(n);
-    if (row.number <= old_count) {
-      std::array<std::uint8_t, maintenance_size> kept;
-      auto to = kept.begin();
-      for (auto b : maintenance_bytes)
-        to = std::copy_n(r.bytes.begin() + static_cast<std::ptrdiff_t>(b.offset), b.width, to);
-      r = scratch;
-      std::size_t at = 0;
-      for (auto b : maintenance_bytes) {
-        std::copy_n(kept.begin() + static_cast<std::ptrdiff_t>(at), b.width,
-                    r.bytes.begin() + static_cast<std::ptrdiff_t>(b.offset));
-        at += b.width;
-      }
+    if (row.number <= old_count)
       ++summary.updated;
-    } else {
-      r = scratch;
+    else
       ++summary.added;
-    }
-    for (const auto& [column, value] : row.values) set_field(r, column->field, value);
-    r.set(E::employee_number, static_cast<std::int16_t>(row.number));
-    if (given.size() <= n) given.resize(n + 1);
-    given[n] = true;
     last = std::max(last, row.number);
+    if (row.number <= out.count()) {
+      E& r = again.emplace_back(row.number, E{}).second;
+      std::copy(row.record.begin(), row.record.end(), r.bytes.begin());
+      return;
+    }
+    put_up_to(row.number - 1);
+    out.put(row.record);
   };
-  std::int64_t first_assigned = 0;
+  std::int64_t next = 0;
   try {
-    first_assigned = read_import_rows(
-        csv, plan,
-        [&](const ImportRow& row) {
-          on_row(row);
-          scratch = fresh;
-        },
-        nullptr, store);
-  } catch (...) {
-    // A fault of the employee file is told before anything the rows say,
-    // as when the file was read before them.
-    records.wait_all();
+    next = read_import_rows(csv, plan, on_row, nullptr, &records, import_helpers);
+  } catch (const btrt::RunError&) {
+    // The file's fault came first, though it is told only now.
+    out.throw_failure();
     throw;
   }
-  records.wait_all();
 
-  std::int64_t next = first_assigned;
+  put_up_to(mode == ImportMode::update ? std::max(old_count, last) : last);
+  // The rows without a number follow the highest number given and every
+  // old record an update keeps.
   for (E& r : unnumbered) {
-    r.set(E::employee_number, static_cast<std::int16_t>(next));
-    const auto n = static_cast<std::size_t>(next++);
-    if (records.size() < n) records.resize(n, fresh);
-    records.at(n) = r;
+    r.set(E::employee_number, static_cast<std::int16_t>(next++));
+    out.put(r.bytes);
     ++summary.added;
   }
-  if (mode == ImportMode::replace) {
-    // The file holds the rows and nothing else: the numbers no row gave
-    // or took are gaps.
-    const auto end = static_cast<std::size_t>(std::max(last, next - 1));
-    records.resize(end, fresh);
-    given.resize(end + 1);
-    for (std::size_t n = 1; n < static_cast<std::size_t>(first_assigned) && n <= end; ++n)
-      if (!given[n]) records.at(n) = fresh;
+  std::sort(again.begin(), again.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::uint8_t> run;
+  for (std::size_t i = 0; i < again.size();) {
+    // Numbers that follow one another go over their places in one write.
+    std::size_t j = i;
+    run.clear();
+    for (; j < again.size() && again[j].first == again[i].first + static_cast<std::int64_t>(j - i);
+         ++j)
+      run.insert(run.end(), again[j].second.bytes.begin(), again[j].second.bytes.end());
+    out.put_again(again[i].first, run);
+    i = j;
   }
-  summary.records = static_cast<std::int64_t>(records.size());
-
-  btrt::write_file_atomic(written_path(files.employee), records.bytes());
+  summary.records = out.count();
+  old.check();
+  out.finish();
   return summary;
 }
 
