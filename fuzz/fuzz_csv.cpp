@@ -21,6 +21,7 @@
 #include "pay/chores/csv_import.h"
 #include "pay/chores/deposits.h"
 #include "pay/chores/employees.h"
+#include "shared/employee_record.h"
 
 namespace {
 
@@ -108,6 +109,47 @@ void plain(std::string_view text, std::size_t piece) {
   for (std::size_t i = 0; i < rows.size(); ++i) require(back[i].cells == rows[i].cells);
 }
 
+// The rows read with their cells put into records of their own, on helper
+// threads, are the rows read with their values, in the same order, and a
+// refusal says the same.
+void same_in_records(std::string_view text, const bt::pay::ImportPlan& plan,
+                     const bt::pay::ImportTable& table, const std::string& refused) {
+  using E = bt::EmployeeRecord;
+  const E fresh = E::blank();
+  bt::pay::RowRecords records;
+  records.fresh = fresh.bytes;
+  records.numbered = [](std::int64_t n, std::span<std::uint8_t> r) {
+    r[0] = static_cast<std::uint8_t>(n);
+  };
+  std::vector<bt::pay::ImportRow> rows;
+  std::vector<E> made;
+  std::string said;
+  try {
+    bt::pay::read_import_rows(
+        bt::pay::text_source(text), plan,
+        [&](const bt::pay::ImportRow& row) {
+          rows.push_back(row);
+          std::copy(row.record.begin(), row.record.end(), made.emplace_back().bytes.begin());
+        },
+        nullptr, &records, 2);
+  } catch (const bt::pay::ChoreRefused& e) {
+    said = e.what();
+  }
+  require(said == refused);
+  if (!refused.empty()) return;
+  require(rows.size() == table.rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& want = table.rows[i];
+    require(rows[i].line == want.line && rows[i].numbered == want.numbered);
+    if (want.numbered) require(rows[i].number == want.number);
+    require(rows[i].values.empty());
+    E r = fresh;
+    for (const auto& [column, value] : want.values) bt::pay::set_field(r, column->field, value);
+    if (want.numbered) r.bytes[0] = static_cast<std::uint8_t>(want.number);
+    require(r.bytes == made[i].bytes);
+  }
+}
+
 void import(std::string_view text, bool employees, std::uint8_t param) {
   bt::pay::ImportPlan plan;
   plan.columns = employees ? &bt::pay::employee_columns() : &bt::pay::deposit_columns();
@@ -117,11 +159,14 @@ void import(std::string_view text, bool employees, std::uint8_t param) {
   plan.source = "in.csv";
   plan.target = "OUT.DAT";
   bt::pay::ImportTable table;
+  std::string refused;
   try {
     table = bt::pay::read_import(text, plan);
-  } catch (const bt::pay::ChoreRefused&) {
-    return;
+  } catch (const bt::pay::ChoreRefused& e) {
+    refused = e.what();
   }
+  if (employees) same_in_records(text, plan, table, refused);
+  if (!refused.empty()) return;
   std::set<std::int64_t> numbers;
   for (const auto& row : table.rows) {
     require(row.number >= 1 && row.number <= plan.largest_number);

@@ -3,6 +3,8 @@
 // way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pay/chores/csv.h"
 
 namespace bt::pay {
@@ -95,6 +97,73 @@ TEST(ChoresCsv, BrokenQuotesNameTheirLine) {
           << c.text;
     }
   }
+}
+
+// The rows of a text and its error, read by one reader or, cut after a
+// line break that RowCuts finds, each part by a reader of its own that
+// starts on the part's first line.
+std::string read_in_parts(std::string_view text, std::size_t cut = std::string_view::npos) {
+  std::string got;
+  const auto add = [&](const CsvRowView& r) {
+    got += std::to_string(r.line) + ":";
+    for (const auto& c : r.cells) got += "[" + std::string(c) + "]";
+    got += "\n";
+  };
+  try {
+    CsvReader first(add);
+    first.feed(text.substr(0, cut));
+    if (cut >= text.size()) {
+      first.finish();
+      return got;
+    }
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.begin() + cut, '\n'));
+    CsvReader second(add, lines + 1);
+    second.feed(text.substr(cut));
+    second.finish();
+  } catch (const CsvError& e) {
+    got += e.what();
+  }
+  return got;
+}
+
+// Each run of rows an import hands to a helper is cut so: after a line
+// break outside quotes, however the quotes before it lie, and read from
+// there it gives the rows, lines and errors of the whole text. Read a
+// piece at a time, the cuts found are those of the whole.
+TEST(ChoresCsv, TextCutAfterALineBreakOutsideQuotesReadsAsTheWhole) {
+  const std::string texts[] = {
+      "\xEF\xBB\xBF"
+      "a,b\r\n\"x\ny\",\"\"\"q\"\"\n\"\r\n\n  \n,,\np\rq,r\n\"\xEF\xBB\xBF\",last\nend",
+      "head\n\"a\"\"\n\",b\n\"\"\"\"\n\"\",c\n",
+      "head\n1,2\n3,x\"y\n4,5\n\"6\n",  // a stray quote
+      "head\n1,2\n\"open,3\n4,5\n",     // never closed
+      "head\n0\n\"1\" \"x,2\n3\n",
+  };
+  for (const std::string& text : texts) {
+    const std::string whole = read_in_parts(text);
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 0;;) {
+      const std::size_t n = RowCuts::first(std::string_view(text).substr(at));
+      if (n == 0) break;
+      cuts.push_back(at += n);
+    }
+    ASSERT_FALSE(cuts.empty()) << text;
+    // Past a quote out of place a cut may lie inside a value, but the part
+    // before it then holds the error.
+    for (std::size_t cut : cuts) EXPECT_EQ(read_in_parts(text, cut), whole) << text << " " << cut;
+    // The last cut of every prefix, found as the text grows a byte at a time.
+    RowCuts grown;
+    for (std::size_t n = 1; n <= text.size(); ++n) {
+      std::size_t expected = 0;
+      for (std::size_t c : cuts)
+        if (c <= n) expected = c;
+      EXPECT_EQ(grown.last(std::string_view(text).substr(0, n)), expected) << text << " " << n;
+    }
+  }
+  // Only line breaks outside quotes count.
+  EXPECT_EQ(RowCuts::first("\"a\nb\",c\nd\n"), 8u);
+  EXPECT_EQ(RowCuts::first("\"a\"\"\nb\"\nc"), 8u);
+  EXPECT_EQ(RowCuts::first("\"a\nb"), 0u);
 }
 
 TEST(ChoresCsv, FieldsAreQuotedOnlyWhenTheyMustBe) {

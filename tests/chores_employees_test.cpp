@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <random>
 
 #include "btrt/file.h"
 #include "btrt/run_error.h"
@@ -529,6 +530,138 @@ TEST_F(EmployeesTest, ALargeFileIsReadBesideTheRows) {
   EXPECT_NE(told.find(employee_file), std::string::npos) << told;
   EXPECT_EQ(told.find("refused"), std::string::npos) << told;
   EXPECT_EQ(bt::test::bytes_of(files.employee), original);
+}
+
+// Rows in any order, over several runs of rows checked apart, with numbers
+// left out and rows without one, write the file the same rows in the order
+// of their numbers write.
+TEST_F(EmployeesTest, RowsInAnyOrderWriteTheFileTheRowsInOrderWrite) {
+  make_company();
+  constexpr int n = 5000;
+  std::string head =
+      "employee_number,last_name,first_name,city,regular_rate,pay_frequency,status\n";
+  std::string csv = head;
+  for (int i = 1; i <= n; ++i)
+    csv += std::to_string(i) + ",Old" + std::to_string(i) + ",,,1,52,1\n";
+  import(csv);
+  mark_maintenance_bytes();
+  const auto original = bt::test::bytes_of(files.employee);
+
+  std::vector<std::string> rows;
+  for (int i = 1; i <= n + 41; ++i)
+    if (i % 7 != 0)  // these numbers no row gives
+      rows.push_back(std::to_string(i) + ",\"New, " + std::to_string(i) +
+                     "\",Ann,\"\"\"Q\"\" Town\"," + std::to_string(i % 50) + ".25,26,1\n");
+  std::vector<std::string> shuffled = rows;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+  const std::string unnumbered = ",Newman,Nora,,0,12,1\n,Newer,Ned,,0,12,1\n";
+  const auto joined = [&](const std::vector<std::string>& v) {
+    std::string text = head;
+    for (const auto& r : v) text += r;
+    return text + unnumbered;
+  };
+  for (ImportMode mode : {ImportMode::update, ImportMode::replace}) {
+    bt::test::write_bytes(files.employee, original);
+    const ImportSummary in_order = import(joined(rows), mode);
+    const auto expected = bt::test::bytes_of(files.employee);
+    bt::test::write_bytes(files.employee, original);
+    const ImportSummary any_order = import(joined(shuffled), mode);
+    EXPECT_EQ(bt::test::bytes_of(files.employee), expected);
+    EXPECT_EQ(any_order.updated, in_order.updated);
+    EXPECT_EQ(any_order.added, in_order.added);
+    EXPECT_EQ(any_order.records, n + 43);
+    // Number 7: the old record in an update, a gap in a replace; the rows
+    // without a number follow the highest given.
+    const E seven = record(7);
+    if (mode == ImportMode::update)
+      EXPECT_TRUE(
+          std::equal(seven.bytes.begin(), seven.bytes.end(), original.begin() + 6 * E::size));
+    else
+      EXPECT_TRUE(seven.is_empty());
+    EXPECT_EQ(record(8).get(E::last_name), padded("New, 8", 25));
+    EXPECT_EQ(record(8).bytes[311], original[7 * E::size + 311]);
+    EXPECT_EQ(record(n + 42).get(E::last_name), padded("Newman", 25));
+    EXPECT_EQ(record(n + 43).get(E::employee_number), n + 43);
+  }
+}
+
+// The problems of rows checked in different runs come in the order of their
+// lines, numbered as the file numbers them; a quote out of place in a later
+// run is the one thing told.
+TEST_F(EmployeesTest, ProblemsOfRowsFarApartAreListedInTheOrderOfTheirLines) {
+  make_demo();
+  const auto before = bt::test::bytes_of(files.employee);
+  std::string csv = "employee_number,last_name,state_code,pay_frequency,status\n";
+  std::size_t line = 1;
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 6000; ++i) {
+    ++line;
+    if (i == 3000) {
+      // A value over two lines (refused as a text, the row counts from its first).
+      csv += "3000,\"Two\nLines\",NY,52,1\n";
+      expected.push_back("staff.csv line " + std::to_string(line) + ", column last_name");
+      ++line;
+      continue;
+    }
+    const bool bad = i % 250 == 0;
+    csv += std::to_string(i) + ",Name" + std::to_string(i) + "," + (bad ? "XX" : "NY") + ",52,1\n";
+    if (bad) expected.push_back("staff.csv line " + std::to_string(line) + ", column state_code");
+  }
+  csv += "12,Again,NY,52,1\n";
+  ++line;
+  const std::string msg = refusal(csv);
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < listed_problems; ++k) {
+    const std::size_t found = msg.find(expected[k] + ": ", at);
+    ASSERT_NE(found, std::string::npos) << expected[k] << "\n" << msg;
+    at = found + 1;
+  }
+  EXPECT_NE(msg.find("... and " + std::to_string(expected.size() + 1 - listed_problems) +
+                     " more.\nNothing was imported"),
+            std::string::npos)
+      << msg;
+
+  std::string duplicate = csv.substr(0, csv.find("250,"));
+  duplicate += "40,Again,NY,52,1\n";
+  EXPECT_NE(refusal(duplicate).find("line 251, column employee_number: number 40 is on line 41 "
+                                    "already"),
+            std::string::npos);
+
+  std::string quoted = csv;
+  quoted.insert(quoted.find("\n5900,") + 1, "5899,Bad\"Quote,NY,52,1\n");
+  const std::string quote_msg = refusal(quoted);
+  EXPECT_TRUE(quote_msg.starts_with("staff.csv line 5902: a quote inside a value")) << quote_msg;
+  EXPECT_EQ(quote_msg.find("column"), std::string::npos) << quote_msg;
+  EXPECT_EQ(bt::test::bytes_of(files.employee), before);
+}
+
+// The new file is written while the rows are read; a fault writing it is
+// told only when every row passed, and a refused row is told before it.
+TEST_F(EmployeesTest, AFaultWritingTheFileComesAfterTheRowsRefusals) {
+  make_demo();
+  const auto before = bt::test::bytes_of(files.employee);
+  std::string good = "employee_number,last_name,pay_frequency,status\n";
+  for (int i = 1; i <= 3000; ++i)
+    good += std::to_string(i) + ",Name" + std::to_string(i) + ",52,1\n";
+  const std::string bad = good + "3001,Last,7,1\n";
+  const std::string temporary = files.employee + ".tmp";
+  for (btrt::FileOp op : {btrt::FileOp::open, btrt::FileOp::write, btrt::FileOp::sync}) {
+    btrt::set_fault_hook([&](btrt::FileOp o, const std::string& path) {
+      return o == op && path == temporary ? ENOSPC : 0;
+    });
+    const std::string msg = refusal(bad);
+    EXPECT_NE(msg.find("staff.csv line 3002, column pay_frequency"), std::string::npos) << msg;
+    std::string told;
+    try {
+      import(good);
+    } catch (const btrt::RunError& e) {
+      told = e.what();
+    }
+    btrt::set_fault_hook({});
+    EXPECT_NE(told.find(temporary), std::string::npos) << told;
+    EXPECT_EQ(bt::test::bytes_of(files.employee), before);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+  }
 }
 
 TEST_F(EmployeesTest, UpdateKeepsTheOtherRecordsAndReplaceKeepsOnlyTheRows) {
