@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "btrt/util.h"
 #include "pay/chores/stored_text.h"
@@ -412,8 +413,9 @@ namespace {
 
 // The bytes of a field as RecordBytes writes them.
 void put_text(std::span<std::uint8_t> record, TextField f, std::string_view v) {
-  for (std::size_t i = 0; i < f.width; ++i)
-    record[f.offset + i] = i < v.size() ? static_cast<std::uint8_t>(v[i]) : ' ';
+  const std::size_t n = std::min(v.size(), f.width);
+  if (n > 0) std::memcpy(record.data() + f.offset, v.data(), n);
+  std::memset(record.data() + f.offset + n, ' ', f.width - n);
 }
 void put_single(std::span<std::uint8_t> record, SingleField f, float v) {
   RecordBytes<4> r;
