@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 
 #include "btrt/file.h"
 #include "shared/company_record.h"
@@ -84,15 +85,21 @@ PayRunJournal parse(const std::vector<std::uint8_t>& bytes) {
   if (!number_of(offset, j.offset) || !number_of(records, n) || !number_of(check, sum, 16))
     throw Damaged{"its head holds a value that is no number"};
   const std::size_t body = in.at();
-  if (bytes.size() - body != n * PayrollRecord::size)
-    throw Damaged{"it holds " + std::to_string(bytes.size() - body) + " bytes of paychecks, not " +
-                  std::to_string(n * PayrollRecord::size)};
+  const std::size_t held = bytes.size() - body;
+  // Compared by division: a count whose product with the record length
+  // wraps around could match the bytes there are.
+  if (held % PayrollRecord::size != 0 || held / PayrollRecord::size != n)
+    throw Damaged{"it holds " + std::to_string(held) + " bytes of paychecks, not " +
+                  (n <= std::numeric_limits<std::uint64_t>::max() / PayrollRecord::size
+                       ? std::to_string(n * PayrollRecord::size)
+                       : std::to_string(n) + " paychecks' worth")};
   j.paychecks.resize(n);
   for (std::size_t k = 0; k < n; ++k)
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(body + k * PayrollRecord::size),
                 PayrollRecord::size, j.paychecks[k].bytes.begin());
   if (fnv1a(facts(j), bytes.data() + body, bytes.size() - body) != sum)
     throw Damaged{"its checksum does not match"};
+  if (j.offset % PayrollRecord::size != 0) throw Damaged{"its offset splits a paycheck"};
   return j;
 }
 
@@ -172,6 +179,20 @@ PayRunMended mend_pay_run(const std::string& payroll_file, const std::string& co
   } catch (const Damaged& d) {
     m.kind = PayRunMended::Kind::unreadable;
     m.why = d.why;
+    return m;
+  }
+  // A run appends where the payroll file's records end, and the file only
+  // grows until the run is whole: a place further out would leave a hole of
+  // zeros that reads as paychecks, or a file of terabytes.
+  const std::uint64_t end =
+      btrt::file_exists(payroll_file)
+          ? static_cast<std::uint64_t>(
+                PayrollFile::open(payroll_file, btrt::File::Mode::read_only).count()) *
+                PayrollRecord::size
+          : 0;
+  if (j.offset > end) {
+    m.kind = PayRunMended::Kind::unreadable;
+    m.why = "it begins past the payroll's end";
     return m;
   }
   apply_pay_run(payroll_file, company_file, j);
