@@ -112,6 +112,10 @@ TEST_F(PayRun, ABadHoursFileIsRefusedWholeAndChangesNothing) {
       {"infinity", "employee_number,pieces\n1,inf\n", "line 2, column 2 (pieces)"},
       {"short row", "employee_number,regular_hours\n1\n", "line 2: the row has 1 values"},
       {"empty file", "", "the file is empty"},
+      // A NUL would end the message there; an escape would reach the terminal.
+      {"control bytes in a column name",
+       std::string("employee_number,regular_hours,bo\0n\x1bus\n1,40,5\n", 45),
+       "line 1, column 3 (bo\\x00n\\x1bus): there is no such column"},
   };
   // A good row before the bad one must not be written either.
   const std::string paid = hours("employee_number,regular_hours\n3,40\n");

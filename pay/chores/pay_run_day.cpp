@@ -25,6 +25,26 @@ using E = EmployeeRecord;
 
 constexpr std::size_t listed_problems = 20;
 
+// A message's text as a terminal may show it: the file's control bytes as
+// \xNN. A NUL would end the message where it stands, and an escape would
+// be taken by the terminal.
+std::string shown(const std::string& text) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7f) {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
+
 class Problems {
  public:
   explicit Problems(std::string source) : source_(std::move(source)) {}
@@ -33,7 +53,7 @@ class Problems {
     if (lines_.size() >= listed_problems) return;
     std::string at = source_ + " line " + std::to_string(line);
     if (column > 0) at += ", column " + std::to_string(column) + " (" + name + ")";
-    lines_.push_back(at + ": " + why);
+    lines_.push_back(shown(at + ": " + why));
   }
   void refuse_if_any() const {
     if (count_ == 0) return;
@@ -51,11 +71,6 @@ class Problems {
   std::size_t count_ = 0;
 };
 
-struct HoursRow {
-  std::size_t line = 0;
-  std::vector<std::pair<SingleField, float>> items;
-};
-
 bool is_salaried(const EmployeeRecord& e) {
   return e.get(E::pay_frequency) == 360 || e.get(E::annual_salary) > 0;
 }
@@ -66,6 +81,8 @@ std::string name_of(const EmployeeRecord& e) {
   if (!first.empty()) name += ", " + first;
   return name;
 }
+
+}  // namespace
 
 // Every row checked before anything is computed: one bad value refuses the
 // whole file.
@@ -151,6 +168,8 @@ std::map<int, HoursRow> read_hours(std::string_view text, const std::string& sou
   problems.refuse_if_any();
   return out;
 }
+
+namespace {
 
 std::string money(double v) {
   char text[32];

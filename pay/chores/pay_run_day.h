@@ -5,14 +5,17 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pay/chores/columns.h"
 #include "pay/chores/company_files.h"
+#include "shared/employee_record.h"
 #include "shared/shared_block.h"
 
 namespace bt::pay {
@@ -48,6 +51,19 @@ struct PayRunResult {
 // The columns an hours file may have besides employee_number: the pay items
 // of the entry screen, named as the payroll export names them.
 const std::vector<Column>& hours_columns();
+
+// A row of an hours file: its line and the pay items it gives.
+struct HoursRow {
+  std::size_t line = 0;
+  std::vector<std::pair<SingleField, float>> items;
+};
+
+// The hours file's rows by employee record number, each employee's row
+// checked against employees (the employee file's records). Throws
+// ChoreRefused naming every problem by line and column (source names the
+// file) when any value, column or row is wrong.
+std::map<int, HoursRow> read_hours(std::string_view text, const std::string& source,
+                                   const std::vector<EmployeeRecord>& employees);
 
 // Reads the hours file, computes the paychecks and, unless a dry run, writes
 // them with the last check date. block is the company's settings. Throws
