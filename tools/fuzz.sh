@@ -14,7 +14,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: tools/fuzz.sh [SECONDS] [TARGET...]" >&2; exit 2; }
-all=(records block patterns amount_words withholding paycheck settings csv key_script calc)
+all=(records block patterns amount_words withholding paycheck settings csv key_script calc
+  check_journal pay_run_journal hours)
 if [ $# -gt 0 ]; then targets=("${@#fuzz_}"); else targets=("${all[@]}"); fi
 
 tools/deps.sh
@@ -55,7 +56,7 @@ run_target() {
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   units=$(find "$work/$t" -type f | wc -l)
   if [ "$status" -eq 0 ]; then result=ok; else result="FAILED (exit $status)"; fi
-  printf '%-14s %12s runs %8s/s %6s inputs  %s\n' "$t" "${runs:-?}" "${speed:-?}" "$units" \
+  printf '%-16s %12s runs %8s/s %6s inputs  %s\n' "$t" "${runs:-?}" "${speed:-?}" "$units" \
     "$result" >"$work/$t.result"
 }
 
@@ -77,7 +78,7 @@ wait || true
 failed=()
 summary=()
 for t in "${targets[@]}"; do
-  line=$(cat "$work/$t.result" 2>/dev/null) || line=$(printf '%-14s did not report' "$t")
+  line=$(cat "$work/$t.result" 2>/dev/null) || line=$(printf '%-16s did not report' "$t")
   summary+=("$line")
   case $line in
     *" ok") ;;
