@@ -254,6 +254,13 @@ void JsonText::money(double d) {
   // own digits; the quotient check keeps every other double (and -0) on the
   // general way.
   if (!(std::fabs(d) < 1e13)) return value(d);
+  // Most boxes of a form are empty: 0 is its own text (-0 is not).
+  if (d == 0 && !std::signbit(d)) {
+    before_value();
+    std::memcpy(room(3), "0.0", 3);
+    used_ += 3;
+    return;
+  }
   const double scaled = d * 100;
   const auto c = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
   if (c == 0 || static_cast<double>(c) / 100 != d) return value(d);
@@ -286,11 +293,6 @@ void JsonText::continue_object(std::size_t depth) {
   after_key_ = false;
 }
 
-void JsonText::end_object_with(std::string_view rest) {
-  put(rest);
-  filled_.pop_back();
-}
-
 void JsonText::flush() {
   if (used_ == 0) return;
   write_(std::string_view(buffer_.data(), used_));
@@ -300,8 +302,10 @@ void JsonText::flush() {
 void JsonText::members(std::string_view text) {
   if (text.empty()) return;
   if (!filled_.back() && text.front() == ',') text.remove_prefix(1);
-  put(text);
   filled_.back() = true;
+  if (text.size() < buffer_.size()) return put(text);
+  flush();
+  write_(text);
 }
 
 void JsonText::finish() {

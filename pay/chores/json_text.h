@@ -83,20 +83,18 @@ class JsonText {
   // The newline that ends the text, and what is left goes out.
   void finish();
 
-  // Pieces of one text written by several writers, the parts of an object
-  // made elsewhere (on helper threads) and put in place in order:
-  // continue_object makes this writer go on inside an object depth levels
-  // deep that has had a member, so that what it writes next (members, then
-  // end_object) is the rest of that object as one writer would write it;
-  // end_object_with puts such a rest in place of the open object's members
-  // after those written so far and its end.
+  // Pieces of one text made by several writers (a report's forms or rows on
+  // helper threads) and put in place in order: continue_object makes this
+  // writer go on inside objects and arrays depth levels deep that have had
+  // a member, so that what it writes next is what one writer would write
+  // there, each element or member after its comma.
   void continue_object(std::size_t depth);
-  void end_object_with(std::string_view rest);
   // What is kept so far goes out (without the end of finish).
   void flush();
   // Elements or members written by a writer that continue_object put at
   // the depth of the open array or object, each after its comma, put in
-  // place after those written so far (the first of all without its comma).
+  // place after those written so far (the first of all without its comma);
+  // a text longer than a piece is handed on as it is, without a copy.
   void members(std::string_view text);
 
  private:
