@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -75,6 +76,11 @@ bool all_digits(std::string_view s) {
 bool valid_yymmdd(std::string_view s) {
   if (s.size() != 6 || !all_digits(s)) return false;
   if (s == "000000") return true;
+  // Every month of every year has its first 28 days; only the others need
+  // the calendar.
+  const int month = (s[2] - '0') * 10 + (s[3] - '0');
+  const int day = (s[4] - '0') * 10 + (s[5] - '0');
+  if (month >= 1 && month <= 12 && day >= 1 && day <= 28) return true;
   // YYMMDD as the MM-DD-19YY the date check reads.
   const char date[] = {s[2], s[3], '-', s[4], s[5], '-', '1', '9', s[0], s[1]};
   return btrt::valid_date(std::string_view(date, sizeof date));
@@ -313,114 +319,19 @@ bool check_cell(const Column& c, std::string_view cell, Value& value, std::strin
   return fail(out, "cannot be read");
 }
 
-PlainCell plain_cell(const Column& c, std::string_view cell) {
-  using K = Check::Kind;
-  using P = PlainCell::Kind;
-  const auto printable = [](std::string_view v) {
-    return std::all_of(v.begin(), v.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; });
-  };
-  // A text of printable ASCII is its own stored bytes; trailing blanks are
-  // no part of it.
-  const auto plain_text = [&](std::string_view v) -> PlainCell {
-    if (!printable(v) || !std::holds_alternative<TextField>(c.field)) return {};
-    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
-    if (v.size() > width_of(c.field)) return {};
-    return {P::text, v};
-  };
-  const auto fits = [&](std::string_view v) -> PlainCell {
-    if (!std::holds_alternative<TextField>(c.field) || v.size() > width_of(c.field)) return {};
-    return {P::text, v};
-  };
-  switch (c.check.kind) {
-    case K::text:
-      return plain_text(unguarded(cell));
-    case K::name: {
-      const std::string_view v = unguarded(cell);
-      if (v.empty() || v.front() == ' ') return {};
-      return plain_text(v);
-    }
-    case K::code: {
-      const std::string_view s = trimmed(unguarded(cell));
-      if (s.size() == 1 || s.empty()) {
-        for (const auto& code : c.check.codes)
-          if (s.empty() || (code.size() == 1 && code[0] == s[0])) return fits(s);
-        if (s.empty()) return fits(s);
-      }
-      return {};
-    }
-    case K::yymmdd: {
-      const std::string_view s = trimmed(unguarded(cell));
-      if (s.empty() || valid_yymmdd(s)) return fits(s);
-      return {};
-    }
-    case K::letter: {
-      const std::string_view s = trimmed(unguarded(cell));
-      if (s.empty() || (s.size() == 1 && s[0] >= 'A' && s[0] <= 'Z')) return fits(s);
-      return {};
-    }
-    case K::amount:
-    case K::signed_amount: {
-      const std::string_view s = trimmed(cell);
-      float f = 0;
-      if (!s.empty() && !plain_decimal(s, f)) return {};
-      if ((c.check.kind == K::amount && f < 0) || std::fabs(f) > largest_amount) return {};
-      if (!std::holds_alternative<SingleField>(c.field)) return {};
-      PlainCell p;
-      p.kind = P::single;
-      p.single = f;
-      return p;
-    }
-    case K::whole: {
-      const std::string_view s = trimmed(cell);
-      int v = 0;
-      if (!s.empty()) {
-        const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (res.ptr != s.data() + s.size() || res.ec != std::errc()) return {};
-      }
-      if (v < c.check.lo || v > c.check.hi || !std::holds_alternative<Int16Field>(c.field))
-        return {};
-      PlainCell p;
-      p.kind = P::whole;
-      p.whole = static_cast<std::int16_t>(v);
-      return p;
-    }
-    case K::choice: {
-      const std::string_view s = trimmed(cell);
-      int v = 0;
-      const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (s.empty() || res.ptr != s.data() + s.size() || res.ec != std::errc() ||
-          std::find(c.check.choices.begin(), c.check.choices.end(), v) == c.check.choices.end() ||
-          !std::holds_alternative<Int16Field>(c.field))
-        return {};
-      PlainCell p;
-      p.kind = P::whole;
-      p.whole = static_cast<std::int16_t>(v);
-      return p;
-    }
-    case K::state: {
-      // A code already in capitals is stored as it is; any other the long way.
-      const std::string_view s = trimmed(unguarded(cell));
-      if (s.empty() || capital_state_code(s)) return fits(s);
-      return {};
-    }
-    case K::custom:
-      return {};
-  }
-  return {};
-}
-
 namespace {
 
 // The bytes of a field as RecordBytes writes them.
 void put_text(std::span<std::uint8_t> record, TextField f, std::string_view v) {
   const std::size_t n = std::min(v.size(), f.width);
-  if (n > 0) std::memcpy(record.data() + f.offset, v.data(), n);
-  std::memset(record.data() + f.offset + n, ' ', f.width - n);
+  std::uint8_t* to = record.data() + f.offset;
+  for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<std::uint8_t>(v[i]);
+  for (std::size_t i = n; i < f.width; ++i) to[i] = ' ';
 }
 void put_single(std::span<std::uint8_t> record, SingleField f, float v) {
-  RecordBytes<4> r;
-  r.set(SingleField{0}, v);
-  std::copy(r.bytes.begin(), r.bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(f.offset));
+  auto u = std::bit_cast<std::uint32_t>(v);
+  for (std::size_t i = 0; i < 4; ++i, u >>= 8)
+    record[f.offset + i] = static_cast<std::uint8_t>(u & 0xFF);
 }
 void put_whole(std::span<std::uint8_t> record, Int16Field f, std::int16_t v) {
   const auto u = static_cast<std::uint16_t>(v);
@@ -430,22 +341,160 @@ void put_whole(std::span<std::uint8_t> record, Int16Field f, std::int16_t v) {
 
 }  // namespace
 
-bool store_plain_cell(const Column& c, std::string_view cell, std::span<std::uint8_t> record) {
-  const PlainCell p = plain_cell(c, cell);
+PlainStore plain_store(const Column& c) {
+  using K = Check::Kind;
+  using P = PlainStore::Kind;
+  PlainStore p;
+  const auto* text = std::get_if<TextField>(&c.field);
+  const auto* single = std::get_if<SingleField>(&c.field);
+  const auto* whole = std::get_if<Int16Field>(&c.field);
+  if (text) {
+    p.offset = static_cast<std::uint16_t>(text->offset);
+    p.width = static_cast<std::uint16_t>(text->width);
+  } else if (single) {
+    p.offset = static_cast<std::uint16_t>(single->offset);
+  } else if (whole) {
+    p.offset = static_cast<std::uint16_t>(whole->offset);
+  }
+  switch (c.check.kind) {
+    case K::text:
+      p.kind = text ? P::text : P::none;
+      break;
+    case K::name:
+      p.kind = text ? P::name : P::none;
+      break;
+    case K::code:
+      p.kind = text ? P::code : P::none;
+      for (const auto& code : c.check.codes)
+        if (code.size() == 1) p.codes[static_cast<unsigned char>(code[0])] = true;
+      break;
+    case K::yymmdd:
+      p.kind = text ? P::yymmdd : P::none;
+      break;
+    case K::state:
+      p.kind = text ? P::state : P::none;
+      break;
+    case K::letter:
+      p.kind = text ? P::letter : P::none;
+      break;
+    case K::amount:
+      p.kind = single ? P::amount : P::none;
+      break;
+    case K::signed_amount:
+      p.kind = single ? P::signed_amount : P::none;
+      break;
+    case K::whole:
+      p.kind = whole ? P::whole : P::none;
+      p.lo = c.check.lo;
+      p.hi = c.check.hi;
+      break;
+    case K::choice:
+      p.kind = whole ? P::choice : P::none;
+      p.choices = &c.check.choices;
+      break;
+    case K::custom:
+      break;
+  }
+  return p;
+}
+
+namespace {
+
+// A text the column's field holds as it is.
+bool put_fitting(const PlainStore& p, std::string_view v, std::span<std::uint8_t> record) {
+  if (v.size() > p.width) return false;
+  put_text(record, TextField{p.offset, p.width}, v);
+  return true;
+}
+
+// A text of printable ASCII is its own stored bytes; trailing blanks are
+// no part of it.
+bool put_plain_text(const PlainStore& p, std::string_view v, std::span<std::uint8_t> record) {
+  for (char ch : v)
+    if (ch < 0x20 || ch >= 0x7F) return false;
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  return put_fitting(p, v, record);
+}
+
+bool put_whole_number(const PlainStore& p, int v, std::span<std::uint8_t> record) {
+  put_whole(record, Int16Field{p.offset}, static_cast<std::int16_t>(v));
+  return true;
+}
+
+}  // namespace
+
+bool store_plain_cell(const PlainStore& p, std::string_view cell, std::span<std::uint8_t> record) {
+  using P = PlainStore::Kind;
   switch (p.kind) {
-    case PlainCell::Kind::none:
+    case P::none:
       return false;
-    case PlainCell::Kind::text:
-      put_text(record, std::get<TextField>(c.field), p.text);
+    case P::text:
+      return put_plain_text(p, unguarded(cell), record);
+    case P::name: {
+      const std::string_view v = unguarded(cell);
+      if (v.empty() || v.front() == ' ') return false;
+      return put_plain_text(p, v, record);
+    }
+    case P::code: {
+      const std::string_view s = trimmed(unguarded(cell));
+      if (s.size() > 1 || (s.size() == 1 && !p.codes[static_cast<unsigned char>(s[0])]))
+        return false;
+      return put_fitting(p, s, record);
+    }
+    case P::yymmdd: {
+      const std::string_view s = trimmed(unguarded(cell));
+      if (!s.empty() && !valid_yymmdd(s)) return false;
+      return put_fitting(p, s, record);
+    }
+    case P::letter: {
+      const std::string_view s = trimmed(unguarded(cell));
+      if (!s.empty() && (s.size() != 1 || s[0] < 'A' || s[0] > 'Z')) return false;
+      return put_fitting(p, s, record);
+    }
+    case P::state: {
+      // A code already in capitals is stored as it is; any other the long way.
+      const std::string_view s = trimmed(unguarded(cell));
+      if (!s.empty() && !capital_state_code(s)) return false;
+      return put_fitting(p, s, record);
+    }
+    case P::amount:
+    case P::signed_amount: {
+      const std::string_view s = trimmed(cell);
+      float f = 0;
+      // A single digit, as most amounts of a file are, is its own value.
+      if (s.size() == 1 && s[0] >= '0' && s[0] <= '9')
+        f = static_cast<float>(s[0] - '0');
+      else if (!s.empty() && !plain_decimal(s, f))
+        return false;
+      if ((p.kind == P::amount && f < 0) || std::fabs(f) > largest_amount) return false;
+      put_single(record, SingleField{p.offset}, f);
       return true;
-    case PlainCell::Kind::single:
-      put_single(record, std::get<SingleField>(c.field), p.single);
-      return true;
-    case PlainCell::Kind::whole:
-      put_whole(record, std::get<Int16Field>(c.field), p.whole);
-      return true;
+    }
+    case P::whole: {
+      const std::string_view s = trimmed(cell);
+      int v = 0;
+      if (!s.empty()) {
+        const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (res.ptr != s.data() + s.size() || res.ec != std::errc()) return false;
+      }
+      if (v < p.lo || v > p.hi) return false;
+      return put_whole_number(p, v, record);
+    }
+    case P::choice: {
+      const std::string_view s = trimmed(cell);
+      int v = 0;
+      const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (s.empty() || res.ptr != s.data() + s.size() || res.ec != std::errc() ||
+          std::find(p.choices->begin(), p.choices->end(), v) == p.choices->end())
+        return false;
+      return put_whole_number(p, v, record);
+    }
   }
   return false;
+}
+
+bool store_plain_cell(const Column& c, std::string_view cell, std::span<std::uint8_t> record) {
+  return store_plain_cell(plain_store(c), cell, record);
 }
 
 void set_field(std::span<std::uint8_t> record, const Field& f, const Value& v) {

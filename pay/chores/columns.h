@@ -3,6 +3,7 @@
 // table lists its fields once; import, export and the help text all read it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -79,21 +80,36 @@ Checked check_cell(const Column& c, std::string_view cell);
 // cell; answers whether the cell passed.
 bool check_cell(const Column& c, std::string_view cell, Value& value, std::string& why);
 
-// What a cell of the plainest kind stores, found without a checked value of
-// its own: a text of printable ASCII that fits, a plain decimal amount, a
-// code, a whole number. Such a cell passes its check, and storing this is
-// storing its checked value. none: the cell is not so plain, and
-// check_cell decides it.
-struct PlainCell {
-  enum class Kind { none, text, single, whole } kind = Kind::none;
-  std::string_view text;  // within the cell
-  float single = 0;
-  std::int16_t whole = 0;
+// How the plainest cells of a column are stored without a checked value of
+// their own: a text of printable ASCII that fits, a plain decimal amount, a
+// code, a whole number. Such a cell passes its check, and storing it so is
+// storing its checked value; any other is left to check_cell. Worked out
+// once for a column, so that each cell goes straight to its field.
+struct PlainStore {
+  enum class Kind : std::uint8_t {
+    none,  // no cell of the column is stored so
+    text,
+    name,
+    code,
+    yymmdd,
+    state,
+    letter,
+    amount,
+    signed_amount,
+    whole,
+    choice,
+  };
+  Kind kind = Kind::none;
+  std::uint16_t offset = 0, width = 0;
+  std::array<bool, 256> codes{};  // code: the codes of one character
+  int lo = 0, hi = 0;             // whole
+  const std::vector<int>* choices = nullptr;
 };
-PlainCell plain_cell(const Column& c, std::string_view cell);
+PlainStore plain_store(const Column& c);
 
 // Stores a plain cell straight into its field of a record's bytes; answers
 // false, storing nothing, for a cell that is not plain.
+bool store_plain_cell(const PlainStore& p, std::string_view cell, std::span<std::uint8_t> record);
 bool store_plain_cell(const Column& c, std::string_view cell, std::span<std::uint8_t> record);
 template <std::size_t N>
 bool store_plain_cell(const Column& c, std::string_view cell, RecordBytes<N>& r) {

@@ -52,14 +52,15 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-constexpr std::size_t piece_size = 64 * 1024;
+constexpr std::size_t piece_size = 32 * 1024;
 // The text of a run of rows handed to a helper: about 500 rows of an export.
-constexpr std::size_t run_size = 64 * 1024;
+constexpr std::size_t run_size = 32 * 1024;
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 // What the header says, read by every thread that checks rows.
 struct Layout {
   std::vector<const Column*> columns;  // by header position
+  std::vector<PlainStore> plain;       // the same, when the rows have records
   std::size_t number_at = npos;
   bool bad = false;                     // the rows are then only read, for their CSV
   std::span<const std::uint8_t> fresh;  // empty: the rows give values
@@ -88,7 +89,8 @@ struct CheckedRow {
 struct RowRun {
   std::string text;
   std::size_t first_line = 1;
-  bool last = false;  // the end of the CSV: a row may end without a line break
+  std::size_t lines = 0;  // line breaks in the text: at most as many rows and one
+  bool last = false;      // the end of the CSV: a row may end without a line break
   std::vector<CheckedRow> rows;
   std::vector<std::uint8_t> records;  // a record for each row, when the rows have them
   std::vector<CellProblem> problems;
@@ -112,6 +114,11 @@ class RunChecker {
     run.problems.clear();
     run.values.clear();
     run.texts.clear();
+    // Room for every row at once: taken again and again, a room of this
+    // size would go back to the system and be mapped afresh each time, at
+    // the cost of every thread's processor.
+    run.rows.reserve(run.lines + 1);
+    run.records.reserve((run.lines + 1) * layout_.fresh.size());
     CsvReader reader([&](const CsvRowView& row) { check(row, run); }, run.first_line);
     reader.feed(run.text);
     if (run.last) reader.finish();
@@ -142,7 +149,7 @@ class RunChecker {
         number(trimmed(cell), out, run);
         continue;
       }
-      if (size > 0 && store_plain_cell(c, cell, record)) continue;
+      if (size > 0 && store_plain_cell(layout_.plain[k], cell, record)) continue;
       if (!check_cell(c, cell, value_, why_)) {
         run.problems.push_back({k, why_});
       } else if (size > 0) {
@@ -219,6 +226,8 @@ class RowChecker {
       if (c.required && std::find(names_.begin(), names_.end(), c.name) == names_.end())
         problems_.add(head.line, "", "the column " + c.name + " is missing");
     layout_.bad = problems_.any();
+    if (!layout_.bad && !layout_.fresh.empty())
+      for (const Column* c : layout_.columns) layout_.plain.push_back(plain_store(*c));
   }
 
   void use(const RowRun& run) {
@@ -366,14 +375,19 @@ class Text {
     return n > 0;
   }
   // to held what was left over and more since: it keeps its first n bytes,
-  // the rest left over for the next.
-  void hand_on(std::string& to, std::size_t n) {
+  // the rest left over for the next. Answers its line breaks.
+  std::size_t hand_on(std::string& to, std::size_t n) {
     left_.assign(to, n);
     to.resize(n);
-    line_ += line_breaks(to);
+    const std::size_t lines = line_breaks(to);
+    line_ += lines;
+    return lines;
   }
-  // Starts to with what was left over.
-  void begin(std::string& to) const { to.assign(left_); }
+  // Starts to with what was left over, with room for a run and a piece more.
+  void begin(std::string& to) const {
+    to.reserve(run_size + 2 * piece_size);
+    to.assign(left_);
+  }
 
  private:
   const CsvSource& csv_;
@@ -447,7 +461,7 @@ void read_rows(const CsvSource& csv, RowChecker& checker, unsigned helpers) {
     if (text.ended()) cut = run.text.size();
     if (cut == 0) break;
     run.first_line = text.line();
-    text.hand_on(run.text, cut);
+    run.lines = text.hand_on(run.text, cut);
     run.last = text.ended();
     work.hand_on();
     work.take_ready(use);

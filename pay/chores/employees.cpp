@@ -3,6 +3,9 @@
 // an import keeps them from the record it replaces.
 #include "pay/chores/employees.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -119,11 +122,21 @@ class NewRecords {
     try {
       target_ = written_path(path);
       out_.emplace(target_);
+      // Only to have the kernel start writing the pages out while the rows
+      // are read, so that the sync before the rename finds little left;
+      // without it nothing changes but the time of that sync.
+      if (!btrt::memory_files::in_use())
+        writeback_ = ::open((target_ + ".tmp").c_str(), O_RDONLY | O_CLOEXEC);
     } catch (...) {
       failed_ = std::current_exception();
     }
     buffer_.reserve(buffer_size);
   }
+  ~NewRecords() {
+    if (writeback_ >= 0) ::close(writeback_);
+  }
+  NewRecords(const NewRecords&) = delete;
+  NewRecords& operator=(const NewRecords&) = delete;
 
   std::int64_t count() const { return count_; }
 
@@ -168,6 +181,7 @@ class NewRecords {
 
  private:
   static constexpr std::size_t buffer_size = 416 * E::size;  // about 128 KB
+  static constexpr std::uint64_t writeback_step = 2 << 20;
 
   void flush() {
     append(buffer_);
@@ -179,6 +193,12 @@ class NewRecords {
       out_->append(bytes);
     } catch (...) {
       failed_ = std::current_exception();
+      return;
+    }
+    if (writeback_ >= 0 && out_->size() - handed_ >= writeback_step) {
+      ::sync_file_range(writeback_, static_cast<off_t>(handed_),
+                        static_cast<off_t>(out_->size() - handed_), SYNC_FILE_RANGE_WRITE);
+      handed_ = out_->size();
     }
   }
 
@@ -188,6 +208,8 @@ class NewRecords {
   std::vector<std::uint8_t> buffer_;
   std::int64_t count_ = 0;
   std::exception_ptr failed_;
+  int writeback_ = -1;        // the temporary again, for the kernel's writing out
+  std::uint64_t handed_ = 0;  // bytes of it handed to the disk so far
 };
 
 }  // namespace
