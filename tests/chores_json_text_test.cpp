@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "btrt/util.h"
 #include "pay/chores/json_text.h"
@@ -260,6 +261,52 @@ TEST(JsonText, MoneyIsTheTextOfItsDouble) {
   value.finish();
   ASSERT_EQ(by_money.size(), by_value.size());
   EXPECT_TRUE(by_money == by_value);
+}
+
+// Objects whose members after the first were made by other writers (as a
+// report's forms are, on helper threads) and put in place in order: the
+// whole text is the one the library dumps, odd strings, doubles, nested and
+// empty objects in the rests included.
+TEST(JsonText, ObjectsFinishedByOtherWriters) {
+  ordered_json forms = ordered_json::array();
+  for (int i = 0; i < 3000; ++i) {
+    ordered_json rest = {
+        {"name", i % 7 == 0 ? "caf\xc3\xa9 \"" + std::to_string(i) + "\"" : "PLAIN"},
+        {"amount", i * 0.37},
+        {"boxes", {{"a", i}, {"b", ordered_json::object()}, {"c", {1, 2}}}}};
+    forms.push_back({{"number", i + 1}});
+    for (const auto& [k, v] : rest.items()) forms.back()[k] = v;
+  }
+  const ordered_json doc = {{"report", "forms"}, {"forms", forms}, {"after", true}};
+
+  std::string text;
+  JsonText whole([&](std::string_view piece) { text += piece; });
+  std::string rests;
+  JsonText other([&](std::string_view piece) { rests += piece; }, 256);
+  whole.begin_object();
+  whole.member("report", "forms");
+  whole.key("forms").begin_array();
+  for (const ordered_json& f : forms) {
+    rests.clear();
+    other.continue_object(3);
+    bool first = true;
+    for (const auto& [k, v] : f.items()) {
+      if (!std::exchange(first, false)) {
+        other.key(k);
+        put(other, v);
+      }
+    }
+    other.end_object();
+    other.flush();
+    whole.begin_object();
+    whole.member("number", f.at("number").get<int>());
+    whole.end_object_with(rests);
+  }
+  whole.end_array();
+  whole.member("after", true);
+  whole.end_object();
+  whole.finish();
+  EXPECT_EQ(text, dumped(doc));
 }
 
 // A text written as it is stored is the text value() writes of it, and

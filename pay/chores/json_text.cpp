@@ -293,6 +293,11 @@ void JsonText::continue_object(std::size_t depth) {
   after_key_ = false;
 }
 
+void JsonText::end_object_with(std::string_view rest) {
+  put(rest);
+  filled_.pop_back();
+}
+
 void JsonText::flush() {
   if (used_ == 0) return;
   write_(std::string_view(buffer_.data(), used_));

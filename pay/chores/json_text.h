@@ -87,8 +87,11 @@ class JsonText {
   // helper threads) and put in place in order: continue_object makes this
   // writer go on inside objects and arrays depth levels deep that have had
   // a member, so that what it writes next is what one writer would write
-  // there, each element or member after its comma.
+  // there, each element or member after its comma; end_object_with puts
+  // such a writer's members and end of an object in place of the rest of
+  // this writer's open object.
   void continue_object(std::size_t depth);
+  void end_object_with(std::string_view rest);
   // What is kept so far goes out (without the end of finish).
   void flush();
   // Elements or members written by a writer that continue_object put at

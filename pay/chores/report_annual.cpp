@@ -1,9 +1,5 @@
 #include "pay/chores/report_annual.h"
 
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-
 #include "btrt/in_order.h"
 #include "btrt/printer.h"
 #include "btrt/util.h"
@@ -82,8 +78,8 @@ void boxes_text(JsonText& j, const btrp::W2Boxes& x) {
   member("box28_local_wages", x.local_wages);
 }
 
-// A form's members after its control number: an employee's form or a
-// subtotal form, wherever it is made.
+// A form's members after its control number, the same on an employee's
+// form (made on a helper) and on a subtotal form (made where the run is).
 void form_rest(JsonText& j, bool subtotal, int employee, const btrp::W2Employee& who,
                const btrp::W2Boxes& boxes, std::string& shown) {
   j.known_member("subtotal", subtotal);
@@ -113,125 +109,55 @@ constexpr unsigned w2_most_helpers = 4;
 // About the most an employee's form takes of the text.
 constexpr std::size_t w2_form_bytes = 1024;
 
-struct FormsRun;
-
-// A run of employees in; the text of their forms (and of the subtotal
-// forms between them) out, as it stands in the forms of the whole text.
+// A run of employees in; their forms' texts out, each with what the run
+// needs to number it and to add it to its group's subtotal.
 struct FormsBatch {
   btrp::W2Year* year = nullptr;
-  FormsRun* run = nullptr;
-  std::size_t number = 0;  // batches handed on before this one
   std::int64_t first = 0;  // record numbers first..first + count - 1
   std::int64_t count = 0;
-  // The forms the run made of the batch's employees: an employee's
-  // (entry: its place among the batch's entries) or a subtotal form.
-  struct Planned {
-    int control_number = 0;
-    int entry = -1;  // -1: a subtotal form of these boxes
+  struct Made {
+    int employee = 0;
     btrp::W2Boxes boxes;
+    std::size_t end = 0;  // of its text in text
   };
-  std::vector<Planned> forms;
+  std::vector<Made> forms;
   std::string text;
 };
 
-// The run's numbers and groups, handed from batch to batch in the order of
-// the employees: a batch adds its employees to the run once the batch
-// before it has added its own, and makes its text after, beside the
-// others.
-struct FormsRun {
-  FormsRun() : run(nullptr, hooks, [this](const btrp::W2Form& f) { made(f); }) {}
-
-  void made(const btrp::W2Form& f) {
-    if (!adding) return after(f);
-    adding->forms.push_back({f.control_number, f.subtotal ? -1 : entry, f.boxes});
-  }
-
-  const btrp::W2RunHooks hooks;
-  btrp::W2Run run;
-  FormsBatch* adding = nullptr;  // the batch whose employees are being added
-  int entry = 0;
-  std::function<void(const btrp::W2Form&)> after;  // a form made after the batches
-
-  std::mutex mutex;
-  std::condition_variable turn_passed;
-  std::size_t turn = 0;  // batches that have added their employees
-  bool failed = false;   // one of them failed: the later ones add nothing
-};
-
-// What a helper keeps from batch to batch: the records read, the entries
-// (their strings keep their room), its writer and the shown texts.
+// What a helper keeps from batch to batch: its writer, the records read,
+// the employee's strings and the shown texts keep their room.
 struct FormsWriter {
   std::vector<EmployeeRecord> records;
-  std::vector<btrp::W2Entry> entries;
   std::string* out = nullptr;
   JsonText json{[this](std::string_view piece) { out->append(piece); }, 16 << 10};
+  btrp::W2Entry entry;
   std::string shown;
 };
 
+// An employee's form from the members after its control number, as it
+// stands inside the forms of the text: an object three levels deep.
 void make_forms(FormsWriter& w, FormsBatch& b) {
-  FormsRun& r = *b.run;
   const auto n = static_cast<std::size_t>(b.count);
   b.forms.clear();
   b.text.clear();
-  std::size_t kept = 0;
-  std::exception_ptr failed;
-  try {
-    // Room for the whole batch at once: memory grown step by step and
-    // given back to the system between batches would stop every helper
-    // while the processors forget its pages.
-    b.forms.reserve(n + n / btrp::w2_group_size + 1);
-    b.text.reserve(n * w2_form_bytes);
-    if (w.entries.size() < n) w.entries.resize(n);
-    w.records.resize(n);
-    b.year->read_records(b.first, w.records);
-    for (std::size_t k = 0; k < n; ++k) {
-      btrp::W2Entry& e = w.entries[kept];
-      b.year->entry(b.first + static_cast<std::int64_t>(k), w.records[k], e);
-      // The run makes no form for an employee without a figure.
-      if (e.boxes.any()) ++kept;
-    }
-  } catch (...) {
-    failed = std::current_exception();
-  }
-  bool after_failure;
-  {
-    std::unique_lock lock(r.mutex);
-    r.turn_passed.wait(lock, [&] { return r.turn == b.number; });
-    after_failure = r.failed;
-    if (!failed && !after_failure) {
-      try {
-        r.adding = &b;
-        for (std::size_t k = 0; k < kept; ++k) {
-          r.entry = static_cast<int>(k);
-          r.run.add(std::move(w.entries[k]));
-        }
-      } catch (...) {
-        failed = std::current_exception();
-      }
-      r.adding = nullptr;
-    }
-    if (failed) r.failed = true;
-    ++r.turn;
-  }
-  r.turn_passed.notify_all();
-  if (failed) std::rethrow_exception(failed);
-  // A batch before this one failed: its error is what the report shows.
-  if (after_failure || b.forms.empty()) return;
-
+  // Room for the whole batch at once: memory grown step by step and given
+  // back to the system between batches would stop every helper while the
+  // processors forget its pages.
+  b.forms.reserve(n);
+  b.text.reserve(n * w2_form_bytes);
+  w.records.resize(n);
+  b.year->read_records(b.first, w.records);
   w.out = &b.text;
-  w.json.continue_object(2);
-  static const btrp::W2Employee none;
-  for (const FormsBatch::Planned& f : b.forms) {
-    w.json.begin_object();
-    w.json.known_member("control_number", f.control_number);
-    if (f.entry < 0) {
-      form_rest(w.json, true, 0, none, f.boxes, w.shown);
-    } else {
-      const btrp::W2Entry& e = w.entries[static_cast<std::size_t>(f.entry)];
-      form_rest(w.json, false, e.employee, e.who, e.boxes, w.shown);
-    }
+  for (std::size_t k = 0; k < n; ++k) {
+    btrp::W2Entry& e = w.entry;
+    b.year->entry(b.first + static_cast<std::int64_t>(k), w.records[k], e);
+    // The run writes no form for an employee without a figure.
+    if (!e.boxes.any()) continue;
+    w.json.continue_object(3);
+    form_rest(w.json, false, e.employee, e.who, e.boxes, w.shown);
+    w.json.flush();
+    b.forms.push_back({e.employee, e.boxes, b.text.size()});
   }
-  w.json.flush();
 }
 
 void w2_figures_text(Context& ctx, const ReportRequest& r,
@@ -250,28 +176,37 @@ void w2_figures_text(Context& ctx, const ReportRequest& r,
   j.key("forms").begin_array();
 
   // The run's forms, the same groups and subtotals as on paper, numbered
-  // and written in the order of the employees, each batch's as it made
-  // them; the last group's subtotal form after them.
-  FormsRun run;
+  // and written in the order of the employees; an employee form's members
+  // were made with its batch.
   std::string shown;
-  run.after = [&](const btrp::W2Form& f) {
+  std::string_view rest;
+  const btrp::W2RunHooks hooks;
+  btrp::W2Run run(nullptr, hooks, [&](const btrp::W2Form& f) {
     j.begin_object();
     j.known_member("control_number", f.control_number);
-    form_rest(j, f.subtotal, 0, f.employee, f.boxes, shown);
+    if (!f.subtotal) return j.end_object_with(rest);
+    form_rest(j, true, 0, f.employee, f.boxes, shown);
+  });
+  btrp::W2Entry added;
+  const auto use = [&](FormsBatch& b) {
+    std::size_t from = 0;
+    for (const FormsBatch::Made& m : b.forms) {
+      rest = std::string_view(b.text).substr(from, m.end - from);
+      from = m.end;
+      added.employee = m.employee;
+      added.boxes = m.boxes;
+      run.add(added);
+    }
   };
-  const auto use = [&j](FormsBatch& b) { j.members(b.text); };
   // One employee is made here; every employee on a few helpers.
   btrt::InOrder<FormsBatch, FormsWriter> forms(
       r.employee ? 0 : w2_most_helpers, [] { return std::make_unique<FormsWriter>(); }, make_forms);
   if (year.complete()) {
     std::int64_t first = 1, last = year.count();
     if (r.employee) first = last = r.employee;
-    std::size_t number = 0;
     for (std::int64_t at = first; at <= last; at += w2_batch_employees) {
       FormsBatch& batch = forms.to_fill(use);
       batch.year = &year;
-      batch.run = &run;
-      batch.number = number++;
       batch.first = at;
       batch.count = std::min<std::int64_t>(w2_batch_employees, last - at + 1);
       forms.hand_on();
@@ -279,7 +214,7 @@ void w2_figures_text(Context& ctx, const ReportRequest& r,
     }
   }
   forms.take_all(use);
-  run.run.finish();
+  run.finish();
   j.end_array();
   j.end_object();
   j.finish();
