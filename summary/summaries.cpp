@@ -129,52 +129,54 @@ namespace {
 constexpr SummaryKind totals_kinds[] = {SummaryKind::pay, SummaryKind::tax, SummaryKind::deduction,
                                         SummaryKind::miscellaneous, SummaryKind::hours};
 
-// Below this many employees the list is read before the pass rather than
-// beside it: a helper thread would cost more than it saves.
-constexpr std::int64_t list_beside_least = 4096;
+// Below this many employees the employee file is read before the pass
+// rather than beside it: a helper thread would cost more than it saves.
+constexpr std::int64_t employees_beside_least = 4096;
 
-// The employee list's entries of the records of an open employee file.
-std::vector<EmployeeListBuilder::Entry> list_entries(EmployeeFile& file, std::int64_t count) {
+// The employee list's entries of an open employee file's records of
+// employees 1..count and, for the Consolidated summary, the records, read
+// once for both.
+void read_employees(EmployeeFile& file, std::int64_t count, SummaryPass& p) {
+  const bool records = p.kind == SummaryKind::consolidated;
   const std::int64_t listed = std::min<std::int64_t>(count, 32767);
   EmployeeListBuilder builder(static_cast<std::size_t>(std::max<std::int64_t>(listed, 0)));
-  file.scan(1, listed, [&](std::int64_t i, const EmployeeRecord& e) {
+  if (records) p.employees.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+  file.scan(1, records ? count : listed, [&](std::int64_t i, const EmployeeRecord& e) {
     builder.add(i, e);
+    if (records) p.employees.push_back(e);
     return true;
   });
-  return builder.entries();
+  p.list = builder.entries();
 }
 
-// The list made on a helper thread while the pass runs on this one: the
-// two read different files and share nothing until both are done.
-class ListBeside {
+// The employees read on a helper thread while the pass runs on this one:
+// the two read different files and share nothing until both are done.
+class EmployeesBeside {
  public:
-  ListBeside(EmployeeFile& file, std::int64_t count, std::vector<EmployeeListBuilder::Entry>& out)
-      : file_(file), count_(count), out_(out) {
+  EmployeesBeside(EmployeeFile& file, std::int64_t count, SummaryPass& p)
+      : file_(file), count_(count), p_(p) {
     if (btrt::helper_threads(1) == 0) return;
     try {
       thread_ = std::thread([this] {
         try {
-          out_ = list_entries(file_, count_);
+          read_employees(file_, count_, p_);
         } catch (...) {
           failed_ = std::current_exception();
         }
       });
     } catch (const std::system_error&) {
-      // No thread to be had: the list is made in finish(), after the pass.
+      // No thread to be had: they are read in finish(), after the pass.
     }
   }
-  ~ListBeside() {
+  ~EmployeesBeside() {
     if (thread_.joinable()) thread_.join();
   }
-  ListBeside(const ListBeside&) = delete;
-  ListBeside& operator=(const ListBeside&) = delete;
+  EmployeesBeside(const EmployeesBeside&) = delete;
+  EmployeesBeside& operator=(const EmployeesBeside&) = delete;
 
-  // The list is made; what failed in making it fails here.
+  // The employees are read; what failed in reading them fails here.
   void finish() {
-    if (!thread_.joinable()) {
-      out_ = list_entries(file_, count_);
-      return;
-    }
+    if (!thread_.joinable()) return read_employees(file_, count_, p_);
     thread_.join();
     if (failed_) std::rethrow_exception(failed_);
   }
@@ -182,7 +184,7 @@ class ListBeside {
  private:
   EmployeeFile& file_;
   std::int64_t count_;
-  std::vector<EmployeeListBuilder::Entry>& out_;
+  SummaryPass& p_;
   std::exception_ptr failed_;
   std::thread thread_;
 };
@@ -191,7 +193,6 @@ class ListBeside {
 
 SummaryPass summary_pass(const SharedBlock& b, SummaryKind kind, const SummaryPeriod& period,
                          const std::function<bool()>& stop) {
-  using E = EmployeeRecord;
   SummaryPass p;
   p.kind = kind;
   p.period = period;
@@ -204,27 +205,21 @@ SummaryPass summary_pass(const SharedBlock& b, SummaryKind kind, const SummaryPe
     return p;
   }
   auto file = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
-  std::int64_t count = file.count();
-  // Only the consolidated entries show more of the employee than the name;
-  // their count of employees is the records read.
-  if (kind == SummaryKind::consolidated || count < list_beside_least) {
-    p.list = list_entries(file, count);
-    if (kind == SummaryKind::consolidated) {
-      p.employees = read_all_records<E>(b.employee_file_name);
-      count = static_cast<std::int64_t>(p.employees.size());
-    }
+  const std::int64_t count = file.count();
+  if (count < employees_beside_least) {
+    read_employees(file, count, p);
     p.totals = employee_totals(b.payroll_file_name, count, scope);
     return p;
   }
-  ListBeside list(file, count, p.list);
+  EmployeesBeside employees(file, count, p);
   std::exception_ptr pass_failed;
   try {
     p.totals = employee_totals(b.payroll_file_name, count, scope);
   } catch (...) {
     pass_failed = std::current_exception();
   }
-  // The list's failure first, as when it was made before the pass.
-  list.finish();
+  // The employee file's failure first, as when it was read before the pass.
+  employees.finish();
   if (pass_failed) std::rethrow_exception(pass_failed);
   return p;
 }

@@ -117,11 +117,20 @@ TEST_F(LargeSummaryTest, JsonIsTheFiguresWhole) {
       for (std::size_t i = 0; i < columns.size(); ++i)
         want["totals"][columns[i]] = btrt::round_cents(s.totals[i]);
       EXPECT_EQ(r.out, want.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n");
+      // The consolidated entries' records, read beside the pass with the list.
+      if (kind_values[k] == btsm::SummaryKind::consolidated) {
+        const auto records = read_all_records<E>(files.employee);
+        for (const btsm::SummaryRow& row : s.rows) {
+          const E& e = records.at(static_cast<std::size_t>(row.employee - 1));
+          ASSERT_EQ(row.social_security_number, e.get(E::social_security_number));
+          ASSERT_EQ(row.state, e.get(E::state_code));
+        }
+      }
     }
   }
 }
 
-// The list is read beside the pass: when the employee file cannot be read
+// The employees are read beside the pass: when their file cannot be read
 // the report says so and writes nothing, and when neither file can, it is
 // the employee file that is named, as it is read first.
 TEST_F(LargeSummaryTest, AFileThatCannotBeReadIsNamedAndNothingIsWritten) {
@@ -139,7 +148,7 @@ TEST_F(LargeSummaryTest, AFileThatCannotBeReadIsNamedAndNothingIsWritten) {
           (path == employee && c.employee_fails) || (path == payroll && c.payroll_fails);
       return op == btrt::FileOp::read && fails ? EIO : 0;
     });
-    for (const char* kind : {"tax", "pay"}) {
+    for (const char* kind : {"tax", "pay", "consolidated"}) {
       const CliRun r =
           run_pay({"report", "summary", dir, "--kind", kind, "--format", "json", "--out", out});
       EXPECT_NE(r.status, exit_ok);
