@@ -12,10 +12,10 @@ namespace {
 
 constexpr std::int64_t last_listed = 32767;
 
-void append_list_name(std::string& name, const EmployeeRecord& e) {
+// Appends the name to names.
+void append_list_name(std::string& names, const EmployeeRecord& e) {
   using E = EmployeeRecord;
-  // Put together in place and taken in one copy: the whole name is longer
-  // than a string holds without an allocation of its own.
+  // Put together in place and appended in one copy.
   char text[E::last_name.width + 2 + E::first_name.width + 1 + E::middle_initial.width];
   std::size_t n = 0;
   const auto put = [&](std::string_view s) {
@@ -33,7 +33,7 @@ void append_list_name(std::string& name, const EmployeeRecord& e) {
     put(" ");
     put(initial);
   }
-  name.assign(text, n);
+  names.append(text, n);
 }
 
 // Bytes from..from+7 of a key as one number that orders as they do, the
@@ -56,25 +56,26 @@ EmployeeListBuilder::EmployeeListBuilder(std::size_t records) {
   // rather than asked of the locale for every character.
   for (int c = 0; c < 256; ++c) upper_[c] = static_cast<unsigned char>(std::toupper(c));
   const std::size_t n = std::min<std::size_t>(records, last_listed);
-  entries_.reserve(n);
+  records_.reserve(n);
+  names_.reserve(n * 24);
   rows_.reserve(n);
   keys_.reserve(n * 24);
 }
 
 void EmployeeListBuilder::add(std::int64_t record, const EmployeeRecord& e) {
   if (record < 1 || record > last_listed || e.is_empty() || e.is_deleted()) return;
-  Entry& entry = entries_.emplace_back();
-  entry.record = static_cast<int>(record);
-  append_list_name(entry.name, e);
-  const std::string& name = entry.name;
-  const std::size_t at = keys_.size();
-  keys_.resize(at + name.size());
+  const std::size_t at = names_.size();
+  append_list_name(names_, e);
+  const std::size_t size = names_.size() - at;
+  keys_.resize(at + size);
   char* key = keys_.data() + at;
-  for (std::size_t i = 0; i < name.size(); ++i)
+  const char* name = names_.data() + at;
+  for (std::size_t i = 0; i < size; ++i)
     key[i] = static_cast<char>(upper_[static_cast<unsigned char>(name[i])]);
-  rows_.push_back({key_part(key, name.size(), 0), key_part(key, name.size(), 8),
-                   static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(name.size()),
-                   static_cast<std::uint32_t>(entries_.size() - 1)});
+  records_.push_back(static_cast<int>(record));
+  rows_.push_back({key_part(key, size, 0), key_part(key, size, 8), static_cast<std::uint32_t>(at),
+                   static_cast<std::uint32_t>(size),
+                   static_cast<std::uint32_t>(records_.size() - 1)});
 }
 
 void EmployeeListBuilder::sort() {
@@ -101,34 +102,29 @@ void EmployeeListBuilder::sort() {
 
 std::vector<EmployeeListBuilder::Entry> EmployeeListBuilder::entries() {
   sort();
-  // The entries put in the rows' order where they are, a cycle of the
-  // order at a time: slot i takes entry rows_[i].entry.
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (rows_[i].entry == i) continue;
-    Entry held = std::move(entries_[i]);
-    std::size_t to = i;
-    for (;;) {
-      const std::size_t from = rows_[to].entry;
-      rows_[to].entry = static_cast<std::uint32_t>(to);
-      if (from == i) {
-        entries_[to] = std::move(held);
-        break;
-      }
-      entries_[to] = std::move(entries_[from]);
-      to = from;
-    }
-  }
-  return std::move(entries_);
+  std::vector<Entry> list;
+  list.reserve(rows_.size());
+  for (const Row& r : rows_)
+    list.push_back({records_[r.entry], names_.substr(r.key_at, r.key_size)});
+  return list;
 }
 
 std::vector<btrt::PickEntry> EmployeeListBuilder::pick_entries() {
   sort();
   std::vector<btrt::PickEntry> list;
   list.reserve(rows_.size());
-  for (const Row& r : rows_) {
-    const Entry& e = entries_[r.entry];
-    list.push_back(btrt::make_pick_entry(e.name, e.record));
-  }
+  for (const Row& r : rows_)
+    list.push_back(btrt::make_pick_entry(std::string_view(names_).substr(r.key_at, r.key_size),
+                                         records_[r.entry]));
+  return list;
+}
+
+ListedEmployees EmployeeListBuilder::listed() {
+  sort();
+  ListedEmployees list;
+  list.places_.reserve(rows_.size());
+  for (const Row& r : rows_) list.places_.push_back({records_[r.entry], r.key_at, r.key_size});
+  list.names_ = std::move(names_);
   return list;
 }
 

@@ -18,6 +18,27 @@ inline constexpr std::size_t list_name_width = 35;
 // blanks (or zero bytes) they end in.
 std::string_view shown_list_name(std::string_view name);
 
+// The list in order with its names in one text rather than a string an
+// entry: what a pass over every employee keeps of it.
+class ListedEmployees {
+ public:
+  std::size_t size() const { return places_.size(); }
+  int record(std::size_t i) const { return places_[i].record; }
+  // "Last, First I", whole.
+  std::string_view name(std::size_t i) const {
+    return std::string_view(names_).substr(places_[i].at, places_[i].size);
+  }
+
+ private:
+  friend class EmployeeListBuilder;
+  struct Place {
+    int record;
+    std::uint32_t at, size;
+  };
+  std::vector<Place> places_;
+  std::string names_;
+};
+
 // The list built from the records handed to add() in file order, for a
 // pass that reads the employee file for more than the list and so reads it
 // once. Records 1-32767 that are neither empty nor deleted are listed.
@@ -33,11 +54,12 @@ class EmployeeListBuilder {
   // The entries in list order; the builder is spent.
   std::vector<Entry> entries();
   std::vector<btrt::PickEntry> pick_entries();
+  ListedEmployees listed();
 
  private:
   // Sorted in place of the names: the key's first sixteen bytes as two
-  // numbers that order as they do, where its text lies, and the entry's
-  // place (which also keeps equal keys in file order).
+  // numbers that order as they do, where its text and the name lie, and
+  // the entry's place (which also keeps equal keys in file order).
   struct Row {
     std::uint64_t head;
     std::uint64_t next;
@@ -47,7 +69,10 @@ class EmployeeListBuilder {
   };
   void sort();
 
-  std::vector<Entry> entries_;
+  // In file order: each entry's record; the names one after the other,
+  // each the upper case of its key at the same place.
+  std::vector<int> records_;
+  std::string names_;
   std::vector<Row> rows_;
   std::string keys_;
   unsigned char upper_[256];

@@ -11,7 +11,7 @@ EmployeeRecord EmployeeRecord::blank() {
   return r;
 }
 
-bool EmployeeRecord::is_deleted() const { return get(last_name).starts_with("DELETED"); }
+bool EmployeeRecord::is_deleted() const { return view(last_name).starts_with("DELETED"); }
 
 bool EmployeeRecord::is_empty() const { return bytes[last_name.offset] <= 32; }
 

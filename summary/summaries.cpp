@@ -146,7 +146,7 @@ void read_employees(EmployeeFile& file, std::int64_t count, SummaryPass& p) {
     if (records) p.employees.push_back(e);
     return true;
   });
-  p.list = builder.entries();
+  p.list = builder.listed();
 }
 
 // The employees read on a helper thread while the pass runs on this one:
@@ -227,13 +227,12 @@ SummaryPass summary_pass(const SharedBlock& b, SummaryKind kind, const SummaryPe
 bool SummaryPass::row(std::size_t i, const EmployeeSums& s, SummaryRow& r) const {
   const SummaryColumns own = summary_columns(kind, s);
   if (!listed_with(kind, s, own)) return false;
-  const EmployeeListBuilder::Entry& entry = list[i];
-  r.employee = entry.record;
-  r.name.assign(shown_list_name(entry.name));
+  r.employee = list.record(i);
+  r.name.assign(shown_list_name(list.name(i)));
   r.columns = own;
   if (kind == SummaryKind::consolidated) {
     using E = EmployeeRecord;
-    const E& e = employees[static_cast<std::size_t>(entry.record - 1)];
+    const E& e = employees[static_cast<std::size_t>(r.employee - 1)];
     r.social_security_number = e.get(E::social_security_number);
     r.state = e.get(E::state_code);
   }

@@ -82,7 +82,7 @@ bool listed_in(SummaryKind kind, const EmployeeSums& s);
 struct SummaryPass {
   SummaryKind kind = SummaryKind::pay;
   SummaryPeriod period;
-  std::vector<EmployeeListBuilder::Entry> list;
+  ListedEmployees list;
   EmployeeTotals totals;
   // The records of the employee file, of the Consolidated summary only,
   // whose entries show the social security number and the state.
@@ -91,7 +91,7 @@ struct SummaryPass {
   // The sums of entry i's employee; false for an entry past the employees
   // the pass added up.
   bool sums(std::size_t i, EmployeeSums& s) const {
-    const int e = list[i].record;
+    const int e = list.record(i);
     if (e < 1 || e > totals.count()) return false;
     s = totals.of(e);
     return true;

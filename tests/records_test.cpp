@@ -372,20 +372,28 @@ TEST(EmployeeList, OrderIsAStableSortOfTheUpperCasedNames) {
   std::vector<std::string> but_last = in_order;
   std::swap(but_last.front(), but_last.back());
   for (const auto* file : {&names, &in_order, &but_last}) {
-    EmployeeListBuilder list(file->size());
+    EmployeeListBuilder list(file->size()), kept(file->size());
     for (std::size_t i = 0; i < file->size(); ++i) {
       auto e = EmployeeRecord::blank();
       e.set(EmployeeRecord::last_name, (*file)[i]);
       e.set(EmployeeRecord::first_name, file == &names && i % 3 ? "Al" : "");
       list.add(static_cast<std::int64_t>(i + 1), e);
+      kept.add(static_cast<std::int64_t>(i + 1), e);
     }
+    const auto entries = list.entries();
     std::vector<std::pair<std::string, int>> got;
-    for (const auto& entry : list.entries())
-      got.emplace_back(btrt::upper_case(entry.name), entry.record);
+    for (const auto& entry : entries) got.emplace_back(btrt::upper_case(entry.name), entry.record);
     ASSERT_EQ(got.size(), file->size());
     auto want = got;
     std::sort(want.begin(), want.end());  // by the name, then the record: file order
     EXPECT_EQ(got, want);
+    // The same list with its names kept in one text.
+    const ListedEmployees listed = kept.listed();
+    ASSERT_EQ(listed.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(listed.record(i), entries[i].record);
+      EXPECT_EQ(listed.name(i), entries[i].name);
+    }
   }
 }
 

@@ -103,8 +103,13 @@ struct RowWriter {
   EmployeeSums sums;
 };
 
+// Room for a run's text, taken once for each batch: grown a doubling at a
+// time, the texts of all the batches would fault in pages again and again.
+constexpr std::size_t run_text_room = entries_a_run * 256;
+
 void rows_text(const SummaryPass& pass, RowWriter& w, RowRun& run) {
   run.text.clear();
+  run.text.reserve(run_text_room);
   w.out = &run.text;
   JsonText& j = w.j;
   for (std::size_t i = run.first; i < run.last; ++i) {
