@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -156,21 +157,17 @@ class NewRecords {
     flush();
     append(records);
   }
-  // Records put before, once more: records n, n+1, ... (from 1).
-  void put_again(std::int64_t n, std::span<const std::uint8_t> records) {
-    flush();
-    if (failed_) return;
-    try {
-      if (!again_.is_open())
-        again_ = btrt::File::open(target_ + ".tmp", btrt::File::Mode::read_write);
-      again_.write_at(static_cast<std::uint64_t>(n - 1) * E::size, records);
-    } catch (...) {
-      failed_ = std::current_exception();
-    }
+  // A record put before, once more: record n (from 1) over its place.
+  // Such records wait until the end and then go over their places a stretch
+  // of the file at a time, so that rows in any order cost a few writes.
+  void put_over(std::int64_t n, std::span<const std::uint8_t> record) {
+    if (over_.empty()) over_.reserve(static_cast<std::size_t>(largest_employee_number));
+    std::copy(record.begin(), record.end(), over_.emplace_back(n, E{}).second.bytes.begin());
   }
   // Syncs the file and renames it into place.
   void finish() {
     flush();
+    write_over();
     again_.close();
     throw_failure();
     out_->finish();
@@ -182,10 +179,57 @@ class NewRecords {
  private:
   static constexpr std::size_t buffer_size = 416 * E::size;  // about 128 KB
   static constexpr std::uint64_t writeback_step = 2 << 20;
+  static constexpr std::size_t stretch = 416;  // records: about 128 KB
 
   void flush() {
     append(buffer_);
     buffer_.clear();
+  }
+  void write_over() {
+    if (over_.empty()) return;
+    // Every record they go over is in the file, not in the buffer.
+    flush();
+    std::sort(over_.begin(), over_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < over_.size();) {
+      // The records of a stretch, those between them as the file has them.
+      const std::int64_t first = over_[i].first;
+      std::size_t j = i;
+      while (j < over_.size() && over_[j].first < first + static_cast<std::int64_t>(stretch)) ++j;
+      const auto count = static_cast<std::size_t>(over_[j - 1].first - first + 1);
+      run_.resize(count * E::size);
+      if (j - i < count) read_at(first, run_);
+      for (std::size_t k = i; k < j; ++k)
+        std::copy(over_[k].second.bytes.begin(), over_[k].second.bytes.end(),
+                  run_.begin() + static_cast<std::ptrdiff_t>(
+                                     static_cast<std::size_t>(over_[k].first - first) * E::size));
+      write_at(first, run_);
+      i = j;
+    }
+    over_.clear();
+  }
+  void read_at(std::int64_t n, std::span<std::uint8_t> records) {
+    if (failed_) return;
+    try {
+      open_again();
+      if (again_.read_at(static_cast<std::uint64_t>(n - 1) * E::size, records) != records.size())
+        btrt::throw_os_error(EIO, "read", target_ + ".tmp");
+    } catch (...) {
+      failed_ = std::current_exception();
+    }
+  }
+  void open_again() {
+    if (!again_.is_open())
+      again_ = btrt::File::open(target_ + ".tmp", btrt::File::Mode::read_write);
+  }
+  void write_at(std::int64_t n, std::span<const std::uint8_t> records) {
+    if (failed_) return;
+    try {
+      open_again();
+      again_.write_at(static_cast<std::uint64_t>(n - 1) * E::size, records);
+    } catch (...) {
+      failed_ = std::current_exception();
+    }
   }
   void append(std::span<const std::uint8_t> bytes) {
     if (failed_ || bytes.empty()) return;
@@ -204,7 +248,9 @@ class NewRecords {
 
   std::string target_;
   std::optional<btrt::AtomicFileWriter> out_;
-  btrt::File again_;
+  btrt::File again_;  // the temporary again, for the records put over others
+  std::vector<std::pair<std::int64_t, E>> over_;
+  std::vector<std::uint8_t> run_;
   std::vector<std::uint8_t> buffer_;
   std::int64_t count_ = 0;
   std::exception_ptr failed_;
@@ -294,9 +340,6 @@ ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
       }
     }
   };
-  // Rows for numbers already put out (they came after a higher number),
-  // written over their places at the end.
-  std::vector<std::pair<std::int64_t, E>> again;
   std::vector<E> unnumbered;
   std::int64_t last = 0;  // the highest number a row gave
   // A row that gives its number stands for that record: the record there
@@ -336,11 +379,9 @@ ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
     else
       ++summary.added;
     last = std::max(last, row.number);
-    if (row.number <= out.count()) {
-      E& r = again.emplace_back(row.number, E{}).second;
-      std::copy(row.record.begin(), row.record.end(), r.bytes.begin());
-      return;
-    }
+    // A row for a number put out already (it came after a higher one) goes
+    // over its place.
+    if (row.number <= out.count()) return out.put_over(row.number, row.record);
     put_up_to(row.number - 1);
     out.put(row.record);
   };
@@ -360,19 +401,6 @@ ImportSummary import_employees(const CompanyFiles& files, const CsvSource& csv,
     r.set(E::employee_number, static_cast<std::int16_t>(next++));
     out.put(r.bytes);
     ++summary.added;
-  }
-  std::sort(again.begin(), again.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::uint8_t> run;
-  for (std::size_t i = 0; i < again.size();) {
-    // Numbers that follow one another go over their places in one write.
-    std::size_t j = i;
-    run.clear();
-    for (; j < again.size() && again[j].first == again[i].first + static_cast<std::int64_t>(j - i);
-         ++j)
-      run.insert(run.end(), again[j].second.bytes.begin(), again[j].second.bytes.end());
-    out.put_again(again[i].first, run);
-    i = j;
   }
   summary.records = out.count();
   old.check();
