@@ -241,8 +241,30 @@ bool SummaryPass::row(std::size_t i, const EmployeeSums& s, SummaryRow& r) const
 
 SummaryTotals::SummaryTotals(const SummaryPass& pass) : kind_(pass.kind) {
   const bool consolidated = kind_ == SummaryKind::consolidated;
-  for (std::size_t k = 0; k < 5; ++k)
+  for (std::size_t k = 0; k < 5; ++k) {
     wanted_[k] = consolidated ? totals_kinds[k] != SummaryKind::hours : totals_kinds[k] == kind_;
+    widths_[k] = summary_columns(totals_kinds[k], {}).size();
+  }
+}
+
+std::uint8_t SummaryTotals::part(const EmployeeSums& s, std::vector<double>& columns) const {
+  std::uint8_t kinds = 0;
+  for (std::size_t k = 0; k < 5; ++k) {
+    if (!wanted_[k]) continue;
+    const SummaryColumns c = summary_columns(totals_kinds[k], s);
+    if (!listed_with(totals_kinds[k], s, c)) continue;
+    kinds |= static_cast<std::uint8_t>(1u << k);
+    columns.insert(columns.end(), c.begin(), c.end());
+  }
+  return kinds;
+}
+
+void SummaryTotals::add_part(std::uint8_t kinds, const double*& at) {
+  for (std::size_t k = 0; k < 5; ++k) {
+    if (!(kinds >> k & 1u)) continue;
+    for (std::size_t i = 0; i < widths_[k]; ++i) sums_[k][i] += at[i];
+    at += widths_[k];
+  }
 }
 
 void SummaryTotals::add(const EmployeeSums& s) {

@@ -114,11 +114,18 @@ class SummaryTotals {
   explicit SummaryTotals(const SummaryPass& pass);
   // The next entry's employee (SummaryPass::sums), listed or not.
   void add(const EmployeeSums& s);
+  // The same in two steps, the first on any thread: what an employee adds
+  // (the columns of each kind that lists the employee, appended to
+  // columns, and which kinds those are), then that added as the next
+  // entry's, its columns read from at on and at moved past them.
+  std::uint8_t part(const EmployeeSums& s, std::vector<double>& columns) const;
+  void add_part(std::uint8_t kinds, const double*& at);
   std::vector<double> row() const;
 
  private:
   SummaryKind kind_;
   std::array<bool, 5> wanted_{};
+  std::array<std::size_t, 5> widths_{};
   std::array<std::array<double, 12>, 5> sums_{};
 };
 

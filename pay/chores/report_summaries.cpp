@@ -87,10 +87,13 @@ void columns_text(JsonText& j, SummaryKind k, std::span<const double> values) {
 constexpr std::size_t entries_a_run = 1024;
 constexpr unsigned most_row_helpers = 4;
 
-// A run of the list's entries and the text of their rows.
+// A run of the list's entries, the text of their rows and what each adds
+// to the totals.
 struct RowRun {
   std::size_t first = 0, last = 0;
   std::string text;
+  std::vector<std::uint8_t> kinds;  // an entry's (SummaryTotals::part)
+  std::vector<double> columns;
 };
 
 // What a helper keeps from run to run: its text of the rows, made inside
@@ -107,13 +110,20 @@ struct RowWriter {
 // time, the texts of all the batches would fault in pages again and again.
 constexpr std::size_t run_text_room = entries_a_run * 256;
 
-void rows_text(const SummaryPass& pass, RowWriter& w, RowRun& run) {
+void rows_text(const SummaryPass& pass, const SummaryTotals& totals, RowWriter& w, RowRun& run) {
   run.text.clear();
   run.text.reserve(run_text_room);
+  run.kinds.clear();
+  run.columns.clear();
   w.out = &run.text;
   JsonText& j = w.j;
   for (std::size_t i = run.first; i < run.last; ++i) {
-    if (!pass.sums(i, w.sums) || !pass.row(i, w.sums, w.row)) continue;
+    if (!pass.sums(i, w.sums)) {
+      run.kinds.push_back(0);
+      continue;
+    }
+    run.kinds.push_back(totals.part(w.sums, run.columns));
+    if (!pass.row(i, w.sums, w.row)) continue;
     const SummaryRow& r = w.row;
     j.begin_object();
     j.member("employee", r.employee);
@@ -139,33 +149,29 @@ void summary_figures_text(Context& ctx, const ReportRequest& request,
   j.member("report_date", ctx.block.today_date);
   j.member("period", period.text.empty() ? std::string_view("year") : period.text);
   j.key("employees").begin_array();
-  // The rows' text is made on helpers a run of entries at a time and
-  // written here in the list's order, while this thread adds up the totals.
+  // The rows' text and what they add to the totals are made on helpers a
+  // run of entries at a time, and taken here in the list's order.
   SummaryTotals totals(pass);
-  EmployeeSums s;
-  const auto add_totals = [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i)
-      if (pass.sums(i, s)) totals.add(s);
+  const auto written = [&](RowRun& run) {
+    const double* at = run.columns.data();
+    for (std::uint8_t kinds : run.kinds) totals.add_part(kinds, at);
+    j.members(run.text);
   };
-  const auto written = [&j](RowRun& run) { j.members(run.text); };
   const std::size_t n = pass.list.size();
   if (n <= entries_a_run) {
     RowWriter w;
-    RowRun run{0, n, {}};
-    rows_text(pass, w, run);
+    RowRun run{0, n, {}, {}, {}};
+    rows_text(pass, totals, w, run);
     written(run);
-    add_totals(0, n);
   } else {
     btrt::InOrder<RowRun, RowWriter> helpers(
         most_row_helpers, [] { return std::make_unique<RowWriter>(); },
-        [&pass](RowWriter& w, RowRun& run) { rows_text(pass, w, run); });
+        [&pass, &totals](RowWriter& w, RowRun& run) { rows_text(pass, totals, w, run); });
     for (std::size_t first = 0; first < n; first += entries_a_run) {
-      const std::size_t last = std::min(n, first + entries_a_run);
       RowRun& run = helpers.to_fill(written);
       run.first = first;
-      run.last = last;
+      run.last = std::min(n, first + entries_a_run);
       helpers.hand_on();
-      add_totals(first, last);
       helpers.take_ready(written);
     }
     helpers.take_all(written);
