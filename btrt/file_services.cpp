@@ -1,5 +1,7 @@
 // The file search and file delete services: answer codes instead of errors,
 // for the screens that only need to know whether a file is there.
+#include <sched.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -43,7 +45,16 @@ int file_delete(std::string_view name) {
 }
 
 unsigned helper_threads(unsigned most) {
-  const unsigned processors = std::thread::hardware_concurrency();
+  // The processors this process may run on (a program started under
+  // taskset or in a container with a few of the machine's), else the
+  // machine's.
+  unsigned processors = std::thread::hardware_concurrency();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) processors = static_cast<unsigned>(count);
+  }
   return processors > 1 ? std::min(processors - 1, most) : 0;
 }
 

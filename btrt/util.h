@@ -68,7 +68,7 @@ int file_search(std::string_view name);
 int file_delete(std::string_view name);
 
 // Threads a job may hand its pieces to beside its own: one fewer than the
-// processors, at most most, none on one processor.
+// processors the process may run on, at most most, none on one processor.
 unsigned helper_threads(unsigned most);
 
 }  // namespace btrt

@@ -4,6 +4,7 @@
 #include "btrt/in_order.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -115,6 +116,27 @@ TEST(InOrder, EachHelperMakesItsStateOnce) {
   work.take_all(use);
   EXPECT_GE(states.load(), 1);
   EXPECT_LE(states.load(), static_cast<int>(std::max(1u, work.helpers())));
+}
+
+// A program kept to a few processors (taskset, a container's share) starts
+// helpers for those, not for the whole machine's.
+TEST(InOrder, HelpersAreCountedFromTheProcessorsTheProcessMayUse) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &before)) ++first;
+  ASSERT_LT(first, CPU_SETSIZE);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned on_one = btrt::helper_threads(3);
+  btrt::InOrder<Batch, Maker> work(
+      3, [] { return std::make_unique<Maker>(); }, make);
+  const unsigned started = work.helpers();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(on_one, 0u);
+  EXPECT_EQ(started, 0u);
 }
 
 }  // namespace
