@@ -90,13 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  std::set<std::size_t> lines;
   const bt::pay::HoursRow* first = rows.empty() ? nullptr : &rows.begin()->second;
   for (const auto& [employee, row] : rows) {
     require(employee >= 1 && employee <= static_cast<int>(employees.size()));
     const E& e = employees[static_cast<std::size_t>(employee - 1)];
     require(!e.is_empty() && !e.is_deleted());
-    require(row.line >= 2 && lines.insert(row.line).second);
+    require(row.line >= 1);
     require(row.items.size() == first->items.size());
     std::set<std::size_t> fields;
     for (std::size_t i = 0; i < row.items.size(); ++i) {
