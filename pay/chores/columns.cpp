@@ -398,12 +398,25 @@ PlainStore plain_store(const Column& c) {
   return p;
 }
 
+PlainStore plain_store(const Column& c, std::span<const std::uint8_t> fresh) {
+  PlainStore p = plain_store(c);
+  if (const auto* f = std::get_if<TextField>(&c.field); f && f->offset + f->width <= fresh.size())
+    p.blank = std::all_of(fresh.begin() + static_cast<std::ptrdiff_t>(f->offset),
+                          fresh.begin() + static_cast<std::ptrdiff_t>(f->offset + f->width),
+                          [](std::uint8_t b) { return b == ' '; });
+  return p;
+}
+
 namespace {
 
 // A text the column's field holds as it is.
 bool put_fitting(const PlainStore& p, std::string_view v, std::span<std::uint8_t> record) {
   if (v.size() > p.width) return false;
-  put_text(record, TextField{p.offset, p.width}, v);
+  // Into a field that is blank already only the text itself goes.
+  if (p.blank)
+    std::copy(v.begin(), v.end(), record.begin() + p.offset);
+  else
+    put_text(record, TextField{p.offset, p.width}, v);
   return true;
 }
 
@@ -414,6 +427,18 @@ bool put_plain_text(const PlainStore& p, std::string_view v, std::span<std::uint
     if (ch < 0x20 || ch >= 0x7F) return false;
   while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
   return put_fitting(p, v, record);
+}
+
+// The whole number a cell spells as from_chars reads it; a few digits, as
+// the cells of an export are, without it.
+bool whole_number(std::string_view s, int& v) {
+  if (s.size() <= 4 && all_digits(s)) {
+    v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    return true;
+  }
+  const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+  return res.ptr == s.data() + s.size() && res.ec == std::errc();
 }
 
 bool put_whole_number(const PlainStore& p, int v, std::span<std::uint8_t> record) {
@@ -473,18 +498,14 @@ bool store_plain_cell(const PlainStore& p, std::string_view cell, std::span<std:
     case P::whole: {
       const std::string_view s = trimmed(cell);
       int v = 0;
-      if (!s.empty()) {
-        const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (res.ptr != s.data() + s.size() || res.ec != std::errc()) return false;
-      }
+      if (!s.empty() && !whole_number(s, v)) return false;
       if (v < p.lo || v > p.hi) return false;
       return put_whole_number(p, v, record);
     }
     case P::choice: {
       const std::string_view s = trimmed(cell);
       int v = 0;
-      const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (s.empty() || res.ptr != s.data() + s.size() || res.ec != std::errc() ||
+      if (s.empty() || !whole_number(s, v) ||
           std::find(p.choices->begin(), p.choices->end(), v) == p.choices->end())
         return false;
       return put_whole_number(p, v, record);

@@ -101,11 +101,14 @@ struct PlainStore {
   };
   Kind kind = Kind::none;
   std::uint16_t offset = 0, width = 0;
+  bool blank = false;             // a text field the record holds blank before its cells
   std::array<bool, 256> codes{};  // code: the codes of one character
   int lo = 0, hi = 0;             // whole
   const std::vector<int>* choices = nullptr;
 };
 PlainStore plain_store(const Column& c);
+// The same for records that hold fresh before their cells go into them.
+PlainStore plain_store(const Column& c, std::span<const std::uint8_t> fresh);
 
 // Stores a plain cell straight into its field of a record's bytes; answers
 // false, storing nothing, for a cell that is not plain.

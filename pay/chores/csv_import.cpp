@@ -227,7 +227,8 @@ class RowChecker {
         problems_.add(head.line, "", "the column " + c.name + " is missing");
     layout_.bad = problems_.any();
     if (!layout_.bad && !layout_.fresh.empty())
-      for (const Column* c : layout_.columns) layout_.plain.push_back(plain_store(*c));
+      for (const Column* c : layout_.columns)
+        layout_.plain.push_back(plain_store(*c, layout_.fresh));
   }
 
   void use(const RowRun& run) {
