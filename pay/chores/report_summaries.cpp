@@ -164,8 +164,11 @@ void summary_figures_text(Context& ctx, const ReportRequest& request,
     rows_text(pass, totals, w, run);
     written(run);
   } else {
+    // One helper would only move the text off this thread, not share it
+    // out: with fewer, the runs are made here.
+    const unsigned most = btrt::helper_threads(most_row_helpers) > 1 ? most_row_helpers : 0;
     btrt::InOrder<RowRun, RowWriter> helpers(
-        most_row_helpers, [] { return std::make_unique<RowWriter>(); },
+        most, [] { return std::make_unique<RowWriter>(); },
         [&pass, &totals](RowWriter& w, RowRun& run) { rows_text(pass, totals, w, run); });
     for (std::size_t first = 0; first < n; first += entries_a_run) {
       RowRun& run = helpers.to_fill(written);
