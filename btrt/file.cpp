@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -60,7 +61,9 @@ std::string directory_of(const std::string& path) {
 
 }  // namespace
 
-void set_fault_hook(FaultHook hook) { fault_hook() = std::move(hook); }
+void set_fault_hook(FaultHook hook) {
+  fault_hook() = std::move(hook);
+}
 
 namespace memory_files {
 
@@ -69,7 +72,9 @@ void use(bool on) {
   memory().on = on;
 }
 
-bool in_use() noexcept { return memory().on; }
+bool in_use() noexcept {
+  return memory().on;
+}
 
 void put(const std::string& path, std::span<const std::uint8_t> bytes) {
   memory().files[path] = std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
@@ -123,7 +128,9 @@ File File::open(const std::string& path, Mode mode) {
   return f;
 }
 
-File::~File() { close(); }
+File::~File() {
+  close();
+}
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
@@ -153,8 +160,8 @@ std::size_t File::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
   }
   std::size_t done = 0;
   while (done < out.size()) {
-    ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                        static_cast<off_t>(offset + done));
+    ssize_t n =
+        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw_os_error(errno, "read", path_);
@@ -188,8 +195,8 @@ void File::write_at(std::uint64_t offset, std::span<const std::uint8_t> data) {
     throw_os_error(os_error, "write", path_);
   };
   while (done < data.size()) {
-    ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
-                         static_cast<off_t>(offset + done));
+    ssize_t n =
+        ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(errno);
@@ -213,6 +220,12 @@ void File::sync() {
   if (::fsync(fd_) != 0) throw_os_error(errno, "flush", path_);
 }
 
+void File::start_write_out(std::uint64_t offset, std::uint64_t length) noexcept {
+  if (fd_ < 0 || length == 0) return;
+  ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length),
+                    SYNC_FILE_RANGE_WRITE);
+}
+
 void File::close() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -233,7 +246,9 @@ PathInfo path_info(const std::string& path) noexcept {
   return info;
 }
 
-bool file_exists(const std::string& path) noexcept { return path_info(path).regular; }
+bool file_exists(const std::string& path) noexcept {
+  return path_info(path).regular;
+}
 
 void rename_file(const std::string& from, const std::string& to) {
   check_fault(FileOp::rename, from, "rename");
@@ -300,6 +315,31 @@ void AtomicFileWriter::append(std::span<const std::uint8_t> data) {
     throw;
   }
   size_ += data.size();
+}
+
+std::size_t AtomicFileWriter::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (!tmp_.is_open()) throw_os_error(EBADF, "read", path_ + ".tmp");
+  if (offset >= size_) return 0;
+  return tmp_.read_at(offset, out.first(std::min<std::uint64_t>(out.size(), size_ - offset)));
+}
+
+void AtomicFileWriter::write_at(std::uint64_t offset, std::span<const std::uint8_t> data) {
+  if (!tmp_.is_open()) throw_os_error(EBADF, "write", path_ + ".tmp");
+  if (offset > size_ || data.size() > size_ - offset)
+    throw std::out_of_range("a write past the bytes appended to " + path_ + ".tmp");
+  try {
+    tmp_.write_at(offset, data);
+  } catch (...) {
+    tmp_.close();
+    discard(path_ + ".tmp");
+    throw;
+  }
+}
+
+void AtomicFileWriter::start_write_out() noexcept {
+  if (!tmp_.is_open() || size_ <= written_out_) return;
+  tmp_.start_write_out(written_out_, size_ - written_out_);
+  written_out_ = size_;
 }
 
 void AtomicFileWriter::finish() {
@@ -418,9 +458,13 @@ void free_window_slot(int i) {
 
 }  // namespace
 
-bool MappedWindow::possible(const File& f) noexcept { return f.fd_ >= 0 && !f.writable_; }
+bool MappedWindow::possible(const File& f) noexcept {
+  return f.fd_ >= 0 && !f.writable_;
+}
 
-MappedWindow::~MappedWindow() { unmap(); }
+MappedWindow::~MappedWindow() {
+  unmap();
+}
 
 void MappedWindow::unmap() noexcept {
   if (slot_ >= 0) free_window_slot(slot_);

@@ -57,6 +57,10 @@ class File {
   void write_at(std::uint64_t offset, std::span<const std::uint8_t> data);
   std::uint64_t length();
   void sync();
+  // Asks the kernel to start writing bytes offset..offset+length-1 to the
+  // disk without waiting for them, so that a sync later finds little left
+  // to write. Nothing for a file kept in memory.
+  void start_write_out(std::uint64_t offset, std::uint64_t length) noexcept;
   void close() noexcept;
 
  private:
@@ -96,10 +100,10 @@ class MappedWindow {
 
  private:
   std::string path_;
-  void* base_ = nullptr;      // the mapping, from a page boundary
-  std::size_t mapped_ = 0;    // its length
+  void* base_ = nullptr;    // the mapping, from a page boundary
+  std::size_t mapped_ = 0;  // its length
   const std::uint8_t* data_ = nullptr;
-  int slot_ = -1;             // in the table the bus-error handler looks at
+  int slot_ = -1;  // in the table the bus-error handler looks at
 };
 
 // What is at a path (following links), in one look.
@@ -130,6 +134,13 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   void append(std::span<const std::uint8_t> data);
+  // The bytes appended so far, read back or written over where they lie
+  // (never past size()). A failing write gives the writer up, as a failing
+  // append does.
+  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out);
+  void write_at(std::uint64_t offset, std::span<const std::uint8_t> data);
+  // Has the kernel start writing out what was appended since the last call.
+  void start_write_out() noexcept;
   void finish();
   std::uint64_t size() const noexcept { return size_; }
 
@@ -137,6 +148,7 @@ class AtomicFileWriter {
   std::string path_;
   File tmp_;
   std::uint64_t size_ = 0;
+  std::uint64_t written_out_ = 0;  // bytes handed to the kernel's writing
 };
 
 }  // namespace btrt

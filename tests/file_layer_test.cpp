@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 namespace btrt {
 namespace {
 
-std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 // The error number a step fails with, or 0 when it runs.
 template <typename Fn>
@@ -112,6 +115,39 @@ TEST_P(FileLayer, InjectedFaultsComeFirst) {
             error_number_for_errno(ENOSPC));
   set_fault_hook(nullptr);
   EXPECT_EQ(read_whole_file(path("A.DAT")), bytes("kept"));
+  EXPECT_FALSE(path_info(path("A.DAT.tmp")).exists);
+}
+
+// A file written piece by piece may have bytes it already holds read back
+// and written over; it appears whole at finish, or not at all.
+TEST_P(FileLayer, AnAtomicWriterReadsAndWritesOverWhatItHolds) {
+  write_file_atomic(path("A.DAT"), bytes("old"));
+  {
+    AtomicFileWriter w(path("A.DAT"));
+    w.append(bytes("abcdef"));
+    w.start_write_out();
+    w.write_at(2, bytes("XY"));
+    std::vector<std::uint8_t> out(8, 0);
+    EXPECT_EQ(w.read_at(1, out), 5u);
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 5), bytes("bXYef"));
+    EXPECT_EQ(w.read_at(6, out), 0u);
+    EXPECT_THROW(w.write_at(5, bytes("gh")), std::out_of_range);  // past what it holds
+    EXPECT_EQ(read_whole_file(path("A.DAT")), bytes("old"));
+    w.finish();
+  }
+  EXPECT_EQ(read_whole_file(path("A.DAT")), bytes("abXYef"));
+  EXPECT_FALSE(path_info(path("A.DAT.tmp")).exists);
+
+  // A write over that fails gives the writer up: the file stays as it was.
+  {
+    AtomicFileWriter w(path("A.DAT"));
+    w.append(bytes("123456"));
+    set_fault_hook([](FileOp op, const std::string&) { return op == FileOp::write ? EIO : 0; });
+    EXPECT_EQ(error_of([&] { w.write_at(0, bytes("9")); }), error_number_for_errno(EIO));
+    set_fault_hook(nullptr);
+    EXPECT_NE(error_of([&] { w.finish(); }), 0);
+  }
+  EXPECT_EQ(read_whole_file(path("A.DAT")), bytes("abXYef"));
   EXPECT_FALSE(path_info(path("A.DAT.tmp")).exists);
 }
 

@@ -3,7 +3,6 @@
 // an import keeps them from the record it replaces.
 #include "pay/chores/employees.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,18 +122,10 @@ class NewRecords {
     try {
       target_ = written_path(path);
       out_.emplace(target_);
-      // Only to have the kernel start writing the pages out while the rows
-      // are read, so that the sync before the rename finds little left;
-      // without it nothing changes but the time of that sync.
-      if (!btrt::memory_files::in_use())
-        writeback_ = ::open((target_ + ".tmp").c_str(), O_RDONLY | O_CLOEXEC);
     } catch (...) {
       failed_ = std::current_exception();
     }
     buffer_.reserve(buffer_size);
-  }
-  ~NewRecords() {
-    if (writeback_ >= 0) ::close(writeback_);
   }
   NewRecords(const NewRecords&) = delete;
   NewRecords& operator=(const NewRecords&) = delete;
@@ -168,7 +159,6 @@ class NewRecords {
   void finish() {
     flush();
     write_over();
-    again_.close();
     throw_failure();
     out_->finish();
   }
@@ -211,22 +201,16 @@ class NewRecords {
   void read_at(std::int64_t n, std::span<std::uint8_t> records) {
     if (failed_) return;
     try {
-      open_again();
-      if (again_.read_at(static_cast<std::uint64_t>(n - 1) * E::size, records) != records.size())
+      if (out_->read_at(static_cast<std::uint64_t>(n - 1) * E::size, records) != records.size())
         btrt::throw_os_error(EIO, "read", target_ + ".tmp");
     } catch (...) {
       failed_ = std::current_exception();
     }
   }
-  void open_again() {
-    if (!again_.is_open())
-      again_ = btrt::File::open(target_ + ".tmp", btrt::File::Mode::read_write);
-  }
   void write_at(std::int64_t n, std::span<const std::uint8_t> records) {
     if (failed_) return;
     try {
-      open_again();
-      again_.write_at(static_cast<std::uint64_t>(n - 1) * E::size, records);
+      out_->write_at(static_cast<std::uint64_t>(n - 1) * E::size, records);
     } catch (...) {
       failed_ = std::current_exception();
     }
@@ -239,22 +223,21 @@ class NewRecords {
       failed_ = std::current_exception();
       return;
     }
-    if (writeback_ >= 0 && out_->size() - handed_ >= writeback_step) {
-      ::sync_file_range(writeback_, static_cast<off_t>(handed_),
-                        static_cast<off_t>(out_->size() - handed_), SYNC_FILE_RANGE_WRITE);
+    // Only to have the kernel start writing the pages out while the rows
+    // are read, so that the sync before the rename finds little left.
+    if (out_->size() - handed_ >= writeback_step) {
+      out_->start_write_out();
       handed_ = out_->size();
     }
   }
 
   std::string target_;
   std::optional<btrt::AtomicFileWriter> out_;
-  btrt::File again_;  // the temporary again, for the records put over others
   std::vector<std::pair<std::int64_t, E>> over_;
   std::vector<std::uint8_t> run_;
   std::vector<std::uint8_t> buffer_;
   std::int64_t count_ = 0;
   std::exception_ptr failed_;
-  int writeback_ = -1;        // the temporary again, for the kernel's writing out
   std::uint64_t handed_ = 0;  // bytes of it handed to the disk so far
 };
 
