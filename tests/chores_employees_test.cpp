@@ -354,6 +354,22 @@ TEST_F(EmployeesTest, AWrongHeaderOrRowShapeIsRefused) {
   EXPECT_EQ(std::filesystem::file_size(files.employee), 0u);
 }
 
+// A NUL in the file no longer ends the message before its reason, and an
+// escape is not handed to the terminal.
+TEST_F(EmployeesTest, AFilesControlBytesAreShownInItsRefusal) {
+  make_company();
+  using namespace std::string_literals;
+  const std::string nul = refusal("last_name,bo\0nus,pay_frequency,status\nSmith,1,52,1\n"s);
+  EXPECT_NE(nul.find("staff.csv line 1: \"bo\\x00nus\" is not a column here"), std::string::npos)
+      << nul;
+  EXPECT_NE(nul.find("Nothing was imported: "), std::string::npos) << nul;
+  const std::string esc =
+      refusal("employee_number,last_name,hire_date,pay_frequency,status\n1,Caruso,\x1b[2J,52,1\n");
+  EXPECT_NE(esc.find("not \"\\x1b[2J\""), std::string::npos) << esc;
+  EXPECT_EQ(esc.find('\x1b'), std::string::npos);
+  EXPECT_EQ(std::filesystem::file_size(files.employee), 0u);
+}
+
 TEST_F(EmployeesTest, ExportThenImportGivesTheIdenticalFile) {
   make_demo();
   mark_maintenance_bytes();

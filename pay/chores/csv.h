@@ -105,4 +105,10 @@ std::string csv_field(std::string_view value);
 // The fields joined by commas, ended by a line feed.
 std::string csv_line(const std::vector<std::string>& values);
 
+// A file's text as a message shows it: its control bytes but the line
+// feed and the tab as \xNN, so that a NUL does not end the message where
+// it stands and an escape or a carriage return is not taken by the
+// terminal.
+std::string shown_in_message(std::string_view text);
+
 }  // namespace bt::pay

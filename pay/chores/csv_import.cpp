@@ -24,7 +24,7 @@ class Problems {
     if (lines_.size() >= listed_problems) return;
     std::string at = plan_.source + " line " + std::to_string(line);
     if (!column.empty()) at += ", column " + column;
-    lines_.push_back(at + ": " + why);
+    lines_.push_back(shown_in_message(at + ": " + why));
   }
   bool any() const { return count_ > 0; }
   // Whether another problem would still be listed.

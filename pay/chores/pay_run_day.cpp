@@ -25,26 +25,6 @@ using E = EmployeeRecord;
 
 constexpr std::size_t listed_problems = 20;
 
-// A message's text as a terminal may show it: the file's control bytes as
-// \xNN. A NUL would end the message where it stands, and an escape would
-// be taken by the terminal.
-std::string shown(const std::string& text) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c != 0x7f) {
-      out += ch;
-    } else {
-      out += "\\x";
-      out += digits[c >> 4];
-      out += digits[c & 15];
-    }
-  }
-  return out;
-}
-
 class Problems {
  public:
   explicit Problems(std::string source) : source_(std::move(source)) {}
@@ -53,7 +33,7 @@ class Problems {
     if (lines_.size() >= listed_problems) return;
     std::string at = source_ + " line " + std::to_string(line);
     if (column > 0) at += ", column " + std::to_string(column) + " (" + name + ")";
-    lines_.push_back(shown(at + ": " + why));
+    lines_.push_back(shown_in_message(at + ": " + why));
   }
   void refuse_if_any() const {
     if (count_ == 0) return;
