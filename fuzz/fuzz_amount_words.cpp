@@ -13,12 +13,11 @@
 
 #include "btrt/util.h"
 #include "checks/amount_words.h"
+#include "fuzz/fuzz_util.h"
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using bt::fuzz::require;
 
 std::optional<long long> word_value(const std::string& w) {
   static const char* const words[] = {

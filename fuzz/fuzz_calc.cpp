@@ -8,13 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/fuzz_util.h"
 #include "pay/calc.h"
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using bt::fuzz::require;
 
 }  // namespace
 

@@ -22,28 +22,24 @@
 #include <vector>
 
 #include "btrt/file.h"
+#include "fuzz/fuzz_util.h"
 #include "shared/check_run_journal.h"
 #include "shared/company_record.h"
 #include "shared/payroll_record.h"
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using bt::fuzz::require;
 
 using P = bt::PayrollRecord;
-using Bytes = std::vector<std::uint8_t>;
+using bt::fuzz::Bytes;
 
 const std::string dir = "/fuzz-company/";
 const std::string payroll = dir + "PAYROLL.DAT";
 const std::string company = dir + "COMPANY.DAT";
 const std::string job = dir + "print/job-19910115-093000-1.txt";
 
-std::optional<Bytes> file(const std::string& path) {
-  const Bytes* b = btrt::memory_files::find(path);
-  return b ? std::optional<Bytes>(*b) : std::nullopt;
-}
+using bt::fuzz::memory_file;
 
 P paycheck(std::int16_t employee, const char* date, bool written, float number) {
   P r = P::blank();
@@ -149,9 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (pick & 16) btrt::memory_files::put(path + ".tmp", Bytes{'x'});
   btrt::memory_files::put(path, {data + 1, size - 1});
 
-  const Bytes payroll_before = *file(payroll), company_before = *file(company),
-              journal_before = *file(path);
-  const std::optional<Bytes> job_before = file(job), job_tmp_before = file(job + ".tmp");
+  const Bytes payroll_before = *memory_file(payroll), company_before = *memory_file(company),
+              journal_before = *memory_file(path);
+  const std::optional<Bytes> job_before = memory_file(job),
+                             job_tmp_before = memory_file(job + ".tmp");
 
   std::optional<bt::CheckRunJournal> j;
   std::string refused;
@@ -164,24 +161,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const bt::Mended m = bt::mend_check_run(payroll, company);
-  require(!file(path + ".tmp"));
+  require(!memory_file(path + ".tmp"));
   require(m.line().size() <= 80);
   if (!j) {
     require(m.kind == bt::Mended::Kind::unreadable && m.why == refused && !m.line().empty());
-    require(*file(path) == journal_before && *file(payroll) == payroll_before &&
-            *file(company) == company_before);
-    require(file(job) == job_before && file(job + ".tmp") == job_tmp_before);
+    require(*memory_file(path) == journal_before && *memory_file(payroll) == payroll_before &&
+            *memory_file(company) == company_before);
+    require(memory_file(job) == job_before && memory_file(job + ".tmp") == job_tmp_before);
     return 0;
   }
 
-  require(!file(path));
-  require(file(job) == job_before);
-  if (!j->job.empty()) require(!file(j->job + ".tmp"));
-  if (j->job != job) require(file(job + ".tmp") == job_tmp_before);
+  require(!memory_file(path));
+  require(memory_file(job) == job_before);
+  if (!j->job.empty()) require(!memory_file(j->job + ".tmp"));
+  if (j->job != job) require(memory_file(job + ".tmp") == job_tmp_before);
   require(m.payroll_date == j->payroll_date && m.job == j->job);
-  const Bytes payroll_after = *file(payroll), company_after = *file(company);
+  const Bytes payroll_after = *memory_file(payroll), company_after = *memory_file(company);
 
-  const bool finished = j->sent || (j->printed && !j->job.empty() && file(j->job));
+  const bool finished = j->sent || (j->printed && !j->job.empty() && memory_file(j->job));
   if (finished) {
     require(m.kind == bt::Mended::Kind::finished);
     require(payroll_after == payroll_before);

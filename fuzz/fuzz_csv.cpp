@@ -16,6 +16,7 @@
 #include <string_view>
 #include <variant>
 
+#include "fuzz/fuzz_util.h"
 #include "pay/chores/company_files.h"
 #include "pay/chores/csv.h"
 #include "pay/chores/csv_import.h"
@@ -25,9 +26,7 @@
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using bt::fuzz::require;
 
 // The rows as libcsv reads them, fed a line at a time: a row begins on the
 // first line fed while no row is open. Answers the error's message, if any.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_util.h"
 #include "pay/chores/company_files.h"
 #include "pay/chores/csv.h"
 #include "pay/chores/pay_run_day.h"
@@ -20,9 +21,7 @@
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using bt::fuzz::require;
 
 using E = bt::EmployeeRecord;
 

@@ -14,12 +14,11 @@
 #include "btrt/key_decode.h"
 #include "btrt/keys.h"
 #include "btrt/virtual_terminal.h"
+#include "fuzz/fuzz_util.h"
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using bt::fuzz::require;
 
 void script(std::string_view text) {
   btrt::VirtualTerminal vt;

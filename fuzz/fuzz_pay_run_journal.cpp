@@ -23,27 +23,23 @@
 #include <vector>
 
 #include "btrt/file.h"
+#include "fuzz/fuzz_util.h"
 #include "shared/company_record.h"
 #include "shared/pay_run_journal.h"
 #include "shared/payroll_record.h"
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using bt::fuzz::require;
 
 using P = bt::PayrollRecord;
-using Bytes = std::vector<std::uint8_t>;
+using bt::fuzz::Bytes;
 
 const std::string dir = "/fuzz-company/";
 const std::string payroll = dir + "PAYROLL.DAT";
 const std::string company = dir + "COMPANY.DAT";
 
-std::optional<Bytes> file(const std::string& path) {
-  const Bytes* b = btrt::memory_files::find(path);
-  return b ? std::optional<Bytes>(*b) : std::nullopt;
-}
+using bt::fuzz::memory_file;
 
 Bytes payroll_file(int variant) {
   Bytes out;
@@ -102,7 +98,7 @@ Made make_journal(FuzzedDataProvider& in, const std::string& path, std::uint64_t
     j.paychecks.push_back(r);
   }
   bt::write_pay_run_journal(path, j);
-  m.written = *file(path);
+  m.written = *memory_file(path);
   if (damage) {
     Bytes bytes = m.written;
     m.damaged_at = damage_at % bytes.size();
@@ -140,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = bt::pay_run_journal_path(payroll);
   if (pick & 8) btrt::memory_files::put(path + ".tmp", Bytes{'x'});
 
-  const std::optional<Bytes> payroll_before = file(payroll);
-  const Bytes company_before = *file(company);
+  const std::optional<Bytes> payroll_before = memory_file(payroll);
+  const Bytes company_before = *memory_file(company);
   // Where a run of this payroll file appends.
   const std::uint64_t end =
       payroll_before ? bt::record_count(payroll_before->size(), P::size) * P::size : 0;
@@ -153,15 +149,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     btrt::memory_files::put(path, {data + 1, size - 1});
   }
-  const Bytes journal_before = *file(path);
+  const Bytes journal_before = *memory_file(path);
 
   const bt::PayRunMended m = bt::mend_pay_run(payroll, company);
-  require(!file(path + ".tmp"));
+  require(!memory_file(path + ".tmp"));
   require(m.line().size() <= 80);
   if (m.kind == bt::PayRunMended::Kind::unreadable) {
     require(!m.why.empty() && !m.line().empty());
-    require(file(payroll) == payroll_before && *file(company) == company_before);
-    require(file(path) == journal_before);
+    require(memory_file(payroll) == payroll_before && *memory_file(company) == company_before);
+    require(memory_file(path) == journal_before);
     if (made && !made->damaged_at) {
       const auto& j = made->journal;
       require(j.last_check_date.find('\n') != std::string::npos || j.offset % P::size != 0 ||
@@ -170,9 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   require(m.kind == bt::PayRunMended::Kind::completed);
-  require(!file(path));
-  const std::optional<Bytes> payroll_after = file(payroll);
-  const Bytes company_after = *file(company);
+  require(!memory_file(path));
+  const std::optional<Bytes> payroll_after = memory_file(payroll);
+  const Bytes company_after = *memory_file(company);
 
   // Record 4's last check date (bytes 11-20) and nothing else.
   constexpr std::size_t date_at = 3 * bt::CompanyHead::record_length + 11;
@@ -207,6 +203,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   btrt::memory_files::put(path, journal_before);
   const bt::PayRunMended again = bt::mend_pay_run(payroll, company);
   require(again.kind == bt::PayRunMended::Kind::completed);
-  require(file(payroll) == payroll_after && *file(company) == company_after);
+  require(memory_file(payroll) == payroll_after && *memory_file(company) == company_after);
   return 0;
 }

@@ -14,15 +14,14 @@
 #include <string>
 
 #include "compute/paycheck.h"
+#include "fuzz/fuzz_util.h"
 
 namespace {
 
 using P = bt::PayrollRecord;
 using E = bt::EmployeeRecord;
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using bt::fuzz::require;
 
 constexpr double special[] = {0.0,
                               -0.0,

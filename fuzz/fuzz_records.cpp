@@ -14,6 +14,7 @@
 
 #include "btrt/file.h"
 #include "compute/ytd_pass.h"
+#include "fuzz/fuzz_util.h"
 #include "shared/company_record.h"
 #include "shared/deposit_record.h"
 #include "shared/employee_list.h"
@@ -22,9 +23,7 @@
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using bt::fuzz::require;
 
 // The files are kept in memory by the file layer: the same readers and
 // writers run, with no disk under them.

@@ -9,14 +9,13 @@
 #include <string>
 
 #include "btrt/file.h"
+#include "fuzz/fuzz_util.h"
 #include "pay/settings.h"
 #include "shared/block_store.h"
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using bt::fuzz::require;
 
 bool printable(const std::string& s) {
   for (unsigned char c : s)

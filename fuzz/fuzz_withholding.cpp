@@ -16,12 +16,11 @@
 #include <string>
 
 #include "compute/state/withholding.h"
+#include "fuzz/fuzz_util.h"
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using bt::fuzz::require;
 
 constexpr double special[] = {0.0,
                               -0.0,
