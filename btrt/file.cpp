@@ -305,15 +305,19 @@ AtomicFileWriter::~AtomicFileWriter() {
   discard(path_ + ".tmp");
 }
 
-void AtomicFileWriter::append(std::span<const std::uint8_t> data) {
+void AtomicFileWriter::put(std::uint64_t offset, std::span<const std::uint8_t> data) {
   if (!tmp_.is_open()) throw_os_error(EBADF, "write", path_ + ".tmp");
   try {
-    tmp_.write_at(size_, data);
+    tmp_.write_at(offset, data);
   } catch (...) {
     tmp_.close();
     discard(path_ + ".tmp");
     throw;
   }
+}
+
+void AtomicFileWriter::append(std::span<const std::uint8_t> data) {
+  put(size_, data);
   size_ += data.size();
 }
 
@@ -324,16 +328,9 @@ std::size_t AtomicFileWriter::read_at(std::uint64_t offset, std::span<std::uint8
 }
 
 void AtomicFileWriter::write_at(std::uint64_t offset, std::span<const std::uint8_t> data) {
-  if (!tmp_.is_open()) throw_os_error(EBADF, "write", path_ + ".tmp");
   if (offset > size_ || data.size() > size_ - offset)
     throw std::out_of_range("a write past the bytes appended to " + path_ + ".tmp");
-  try {
-    tmp_.write_at(offset, data);
-  } catch (...) {
-    tmp_.close();
-    discard(path_ + ".tmp");
-    throw;
-  }
+  put(offset, data);
 }
 
 void AtomicFileWriter::start_write_out() noexcept {

@@ -145,6 +145,10 @@ class AtomicFileWriter {
   std::uint64_t size() const noexcept { return size_; }
 
  private:
+  // Writes data at offset; a failure removes the temporary and gives the
+  // writer up.
+  void put(std::uint64_t offset, std::span<const std::uint8_t> data);
+
   std::string path_;
   File tmp_;
   std::uint64_t size_ = 0;
