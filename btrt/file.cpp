@@ -333,8 +333,8 @@ void AtomicFileWriter::write_at(std::uint64_t offset, std::span<const std::uint8
   put(offset, data);
 }
 
-void AtomicFileWriter::start_write_out() noexcept {
-  if (!tmp_.is_open() || size_ <= written_out_) return;
+void AtomicFileWriter::start_write_out(std::uint64_t least) noexcept {
+  if (!tmp_.is_open() || size_ <= written_out_ || size_ - written_out_ < least) return;
   tmp_.start_write_out(written_out_, size_ - written_out_);
   written_out_ = size_;
 }

@@ -139,8 +139,9 @@ class AtomicFileWriter {
   // append does.
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out);
   void write_at(std::uint64_t offset, std::span<const std::uint8_t> data);
-  // Has the kernel start writing out what was appended since the last call.
-  void start_write_out() noexcept;
+  // Has the kernel start writing out what was appended since it last did,
+  // once that is at least `least` bytes.
+  void start_write_out(std::uint64_t least = 0) noexcept;
   void finish();
   std::uint64_t size() const noexcept { return size_; }
 

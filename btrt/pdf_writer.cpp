@@ -10,7 +10,6 @@
 
 #include "btrt/in_order.h"
 #include "btrt/run_error.h"
-#include "btrt/util.h"
 
 namespace btrt {
 namespace {

@@ -225,10 +225,7 @@ class NewRecords {
     }
     // Only to have the kernel start writing the pages out while the rows
     // are read, so that the sync before the rename finds little left.
-    if (out_->size() - handed_ >= writeback_step) {
-      out_->start_write_out();
-      handed_ = out_->size();
-    }
+    out_->start_write_out(writeback_step);
   }
 
   std::string target_;
@@ -238,7 +235,6 @@ class NewRecords {
   std::vector<std::uint8_t> buffer_;
   std::int64_t count_ = 0;
   std::exception_ptr failed_;
-  std::uint64_t handed_ = 0;  // bytes of it handed to the disk so far
 };
 
 }  // namespace
