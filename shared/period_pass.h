@@ -205,6 +205,66 @@ bool period_pass(btrt::File& payroll, const PassScope& scope, Visit&& visit) {
       scope, visit);
 }
 
+// Parts a pass over count records is cut into (see period_pass_in_parts):
+// one for each processor the process may run on, up to four, and none
+// for a small file.
+inline std::size_t pass_parts(std::int64_t count) {
+  return btrt::parts_for(count, scan_part_least, scan_parts_most);
+}
+
+namespace detail {
+
+template <Period::Kind K, typename Visit>
+bool filtered_parts(btrt::File& payroll, std::int64_t count, const PassScope& scope,
+                    std::size_t parts, Visit& visit) {
+  const auto chunk = static_cast<std::int64_t>(std::max<std::size_t>(scope.chunk_records, 1));
+  const Filter<K> filter(scope);
+  const std::function<bool()>* stop = scope.stop ? &scope.stop : nullptr;
+  return scan_records_in_parts<PayrollRecord>(
+      payroll, scope.first_record, scope.last_of(count), parts,
+      [&visit, &filter, stop, chunk](std::size_t k, std::int64_t n, const PayrollRecord& r) {
+        // Only this thread asks: a stop may look at the keyboard.
+        if (k == 0 && stop && (n - 1) % chunk == 0 && (*stop)()) return false;
+        if (!filter.wants(n, r)) return true;
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, std::size_t, std::int64_t,
+                                                          const PayrollRecord&>,
+                                     bool>)
+          return visit(k, n, r);
+        else
+          visit(k, n, r);
+        return true;
+      },
+      static_cast<std::size_t>(chunk));
+}
+
+}  // namespace detail
+
+// period_pass cut into `parts` runs of the file side by side (see
+// scan_records_in_parts): visit(k, n, record) is handed the records of run
+// k that the scope wants, in record order within the run, each run on a
+// thread of its own, so a caller keeps what it adds up for each run apart
+// and puts the runs together in run order. scope.stop is asked by run 0
+// alone, on this thread, and ends every run.
+template <typename Visit>
+bool period_pass_in_parts(btrt::File& payroll, const PassScope& scope, std::size_t parts,
+                          Visit&& visit) {
+  using Kind = Period::Kind;
+  const std::int64_t count = record_count(payroll.length(), PayrollRecord::size);
+  switch (scope.period.kind) {
+    case Kind::year:
+      return detail::filtered_parts<Kind::year>(payroll, count, scope, parts, visit);
+    case Kind::date:
+      return detail::filtered_parts<Kind::date>(payroll, count, scope, parts, visit);
+    case Kind::month:
+      return detail::filtered_parts<Kind::month>(payroll, count, scope, parts, visit);
+    case Kind::quarter:
+      return detail::filtered_parts<Kind::quarter>(payroll, count, scope, parts, visit);
+    case Kind::through:
+      return detail::filtered_parts<Kind::through>(payroll, count, scope, parts, visit);
+  }
+  return true;
+}
+
 // The same over a payroll file opened for records; visit may write the
 // record it is handed (the piece in memory keeps what was read).
 template <typename Visit>

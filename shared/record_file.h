@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "btrt/file.h"
+#include "btrt/in_parts.h"
 #include "btrt/run_error.h"
 
 namespace bt {
@@ -107,6 +109,55 @@ bool scan_records(btrt::File& file, std::int64_t first, std::int64_t last, Visit
       return detail::scan_mapped<R>(file, first, last, visit, chunk_records);
   }
   return detail::scan_copied<R>(file, first, last, visit, chunk_records);
+}
+
+// Records a part of a pass cut into parts holds at least (7 MB of payroll
+// records): below that, the threads cost more than they save.
+constexpr std::int64_t scan_part_least = 32768;
+// Parts a pass is cut into at most: past four the memory, not the
+// processors, sets the pace.
+constexpr unsigned scan_parts_most = 4;
+
+// Records first..last cut into `parts` runs one after another, each run
+// scanned (see scan_records) on a thread of its own, run 0 on this one:
+// visit(k, n, record) is called for the records of run k in order, the
+// runs side by side, so what visit keeps it keeps for each run apart and
+// the caller puts the runs together in run order afterwards. visit
+// answering false ends every run where it is, and then the call answers
+// false. A read that fails in a run is thrown after all runs have ended,
+// the failure of the lowest run first.
+template <typename R, typename Visit>
+bool scan_records_in_parts(btrt::File& file, std::int64_t first, std::int64_t last,
+                           std::size_t parts, Visit&& visit,
+                           std::size_t chunk_records = scan_chunk_records) {
+  if (first < 1) first = 1;
+  if (last < first) return true;
+  const std::int64_t n = last - first + 1;
+  parts = std::clamp<std::size_t>(parts, 1, static_cast<std::size_t>(n));
+  if (parts == 1)
+    return scan_records<R>(
+        file, first, last,
+        [&visit](std::int64_t m, const R& r) { return visit(std::size_t{0}, m, r); },
+        chunk_records);
+  std::atomic<bool> ended{false};
+  btrt::run_in_parts(parts, [&](std::size_t k) {
+    const std::int64_t a =
+        first + n * static_cast<std::int64_t>(k) / static_cast<std::int64_t>(parts);
+    const std::int64_t b =
+        first + n * static_cast<std::int64_t>(k + 1) / static_cast<std::int64_t>(parts) - 1;
+    scan_records<R>(
+        file, a, b,
+        [&](std::int64_t m, const R& r) {
+          if (ended.load(std::memory_order_relaxed)) return false;
+          if (!visit(k, m, r)) {
+            ended.store(true, std::memory_order_relaxed);
+            return false;
+          }
+          return true;
+        },
+        chunk_records);
+  });
+  return !ended.load();
 }
 
 template <typename R>

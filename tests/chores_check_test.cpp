@@ -1,6 +1,7 @@
 // The company check: a clean generated company, each kind of damage found
 // and named, deleted paychecks left alone, and a file that cannot be read.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <limits>
 
+#include "btrt/util.h"
 #include "chores_test_util.h"
 #include "pay/chores/check.h"
 #include "pay/chores/payroll_export.h"
@@ -15,6 +17,7 @@
 #include "shared/deposit_record.h"
 #include "shared/employee_record.h"
 #include "shared/payroll_record.h"
+#include "shared/period_pass.h"
 
 namespace bt::pay::test {
 namespace {
@@ -211,6 +214,61 @@ TEST_F(CheckTest, NothingIsWritten) {
   check_company(files);
   EXPECT_FALSE(std::filesystem::exists(files.deposit));
   EXPECT_EQ(std::filesystem::last_write_time(files.payroll), before);
+}
+
+}  // namespace
+}  // namespace bt::pay::test
+
+namespace bt::pay::test {
+namespace {
+
+// A payroll file large enough to be looked at in runs side by side (70,000
+// paychecks) with findings in every run and more wrong totals than are
+// listed: the check names and counts what one pass front to back does.
+class LargeCheckTest : public CheckTest {
+ protected:
+  void SetUp() override {
+    write_sample_company(dir, 1400, 50);
+    files = company_files(dir);
+  }
+};
+
+TEST_F(LargeCheckTest, FindingsOfRunsSideBySideAreThoseOfOnePass) {
+  if (btrt::helper_threads(1) == 0) GTEST_SKIP() << "one processor: the file is one run";
+  ASSERT_GT(pass_parts(70'000), 1u);
+  {
+    PayrollFile f = PayrollFile::open(files.payroll, btrt::File::Mode::read_write);
+    for (std::int64_t n : {3, 17'500, 34'999, 35'000, 52'501, 70'000}) {
+      P r = f.read(n);
+      r.set(P::employee_record_number, 9999);
+      f.write(n, r);
+    }
+    for (std::int64_t n = 1'000; n <= 70'000; n += 2'750) {
+      P r = f.read(n);
+      r.set(P::state_tax, r.get(P::state_tax) + 1);
+      f.write(n, r);
+    }
+  }
+  const CheckReport spread = check_company(files);
+  cpu_set_t before, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &before)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const std::size_t parts_on_one = pass_parts(70'000);
+  const CheckReport alone = check_company(files);
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(parts_on_one, 1u);
+  EXPECT_EQ(printed(spread), printed(alone));
+  EXPECT_EQ(spread.counts[static_cast<std::size_t>(Finding::unknown_employee)], 6);
+  EXPECT_EQ(spread.counts[static_cast<std::size_t>(Finding::wrong_total)], 26);
+  const auto& wrong = spread.listed[static_cast<std::size_t>(Finding::wrong_total)];
+  ASSERT_EQ(wrong.size(), listed_findings);
+  EXPECT_EQ(wrong.back().substr(0, 25), "PAYROLL.DAT record 25750:");
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "btrt/in_parts.h"
 
 namespace {
 
@@ -137,6 +140,29 @@ TEST(InOrder, HelpersAreCountedFromTheProcessorsTheProcessMayUse) {
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
   EXPECT_EQ(on_one, 0u);
   EXPECT_EQ(started, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every part runs, side by side, and the failure of the lowest part is the
+// one thrown, after all have ended.
+TEST(InParts, EveryPartRunsAndTheLowestFailureIsThrown) {
+  std::vector<int> done(5, 0);
+  btrt::run_in_parts(5, [&](std::size_t k) { done[k] = static_cast<int>(k) + 1; });
+  EXPECT_EQ(done, (std::vector<int>{1, 2, 3, 4, 5}));
+  std::atomic<int> ended{0};
+  try {
+    btrt::run_in_parts(4, [&](std::size_t k) {
+      ++ended;
+      if (k == 1 || k == 3) throw std::runtime_error("part " + std::to_string(k));
+    });
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "part 1");
+  }
+  EXPECT_EQ(ended.load(), 4);
 }
 
 }  // namespace

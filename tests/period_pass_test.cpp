@@ -3,15 +3,15 @@
 #include "shared/period_pass.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "btrt/run_error.h"
-
 #include "test_util.h"
 
 namespace bt {
@@ -262,6 +262,83 @@ TEST_F(LargePassTest, AReadFaultStillFailsThePass) {
   }
   btrt::set_fault_hook(nullptr);
   EXPECT_EQ(error, btrt::error_number_for_errno(EIO));
+}
+
+}  // namespace
+}  // namespace bt
+
+namespace bt {
+namespace {
+
+// The same pass cut into runs side by side: each run's records put one
+// after another are the one pass's, whatever the number of runs.
+TEST_F(LargePassTest, RunsSideBySideHandOverWhatOnePassDoes) {
+  const PassScope scope{Period::quarter_of_year(3), 7};
+  btrt::File read_only = btrt::File::open(path, btrt::File::Mode::read_only);
+  const auto one = seen_by([&](auto&& v) { return period_pass(read_only, scope, v); });
+  for (std::size_t parts : {1u, 2u, 3u, 4u}) {
+    std::vector<std::vector<double>> runs(parts);
+    ASSERT_TRUE(period_pass_in_parts(read_only, scope, parts,
+                                     [&](std::size_t k, std::int64_t n, const P& r) {
+                                       runs[k].push_back(static_cast<double>(n));
+                                       runs[k].push_back(r.get(P::employee_record_number));
+                                       runs[k].push_back(r.get(P::gross_pay));
+                                     }));
+    std::vector<double> joined;
+    for (const auto& run : runs) {
+      EXPECT_FALSE(run.empty()) << parts;
+      joined.insert(joined.end(), run.begin(), run.end());
+    }
+    EXPECT_EQ(joined, one) << parts;
+  }
+}
+
+// A visitor ending its run ends them all; a stop is asked on this thread
+// alone; a read failing in a run fails the pass, as a file cut short does.
+TEST_F(LargePassTest, RunsSideBySideEndAndFailAsOnePass) {
+  btrt::File read_only = btrt::File::open(path, btrt::File::Mode::read_only);
+  std::atomic<std::int64_t> seen{0};
+  EXPECT_FALSE(period_pass_in_parts(read_only, PassScope{Period::year(), 7}, 3,
+                                    [&](std::size_t k, std::int64_t, const P&) {
+                                      ++seen;
+                                      return k != 1;
+                                    }));
+  EXPECT_LT(seen.load(), records);
+
+  PassScope asked{Period::year(), 7};
+  std::vector<std::thread::id> askers;
+  asked.stop = [&] {
+    askers.push_back(std::this_thread::get_id());
+    return false;
+  };
+  EXPECT_TRUE(
+      period_pass_in_parts(read_only, asked, 3, [](std::size_t, std::int64_t, const P&) {}));
+  ASSERT_FALSE(askers.empty());
+  for (auto id : askers) EXPECT_EQ(id, std::this_thread::get_id());
+
+  btrt::set_fault_hook(
+      [](btrt::FileOp op, const std::string&) { return op == btrt::FileOp::read ? EIO : 0; });
+  int error = 0;
+  try {
+    period_pass_in_parts(read_only, PassScope{Period::year(), 7}, 3,
+                         [](std::size_t, std::int64_t, const P&) {});
+  } catch (const btrt::RunError& e) {
+    error = e.number();
+  }
+  btrt::set_fault_hook(nullptr);
+  EXPECT_EQ(error, btrt::error_number_for_errno(EIO));
+
+  error = 0;
+  try {
+    period_pass_in_parts(read_only, PassScope{Period::year(), 7}, 3,
+                         [&](std::size_t k, std::int64_t n, const P&) {
+                           if (k == 2 && n == records - 100)
+                             EXPECT_EQ(::truncate(path.c_str(), 100 * P::size), 0);
+                         });
+  } catch (const btrt::RunError& e) {
+    error = e.number();
+  }
+  EXPECT_EQ(error, btrt::err::device_io_error);
 }
 
 }  // namespace

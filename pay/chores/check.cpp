@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <numeric>
 #include <type_traits>
@@ -222,7 +223,9 @@ class Checker {
         PassScope every;
         every.deleted = every.no_employee = true;
         every.chunk_records = chunk_records;
-        period_pass(f, every, each_record);
+        const std::size_t parts = pass_parts(fc.records);
+        each_record.cut_into(parts);
+        period_pass_in_parts(f, every, parts, each_record);
       } else {
         scan_records<R>(
             f, 1, fc.records,
@@ -289,6 +292,123 @@ std::string single_text(float v) {
   char buf[32];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, res.ptr);
+}
+
+// The payroll file's findings, its records looked at in runs side by side
+// (see period_pass_in_parts): each run finds into a report of its own, and
+// the runs' reports are put together in record order, so the findings
+// listed and counted are those of one pass front to back.
+class PayrollCheck {
+ public:
+  PayrollCheck(const std::string& payroll_name, const std::string& employee_name,
+               std::int64_t employees)
+      : payroll_name_(payroll_name),
+        employee_name_(employee_name),
+        employees_(employees),
+        employee_range_(employees > 0 ? "1 to " + std::to_string(employees)
+                                      : "it holds no records"),
+        singles_(singles_of<P>(payroll_columns())) {}
+
+  void cut_into(std::size_t parts) { runs_.resize(std::max<std::size_t>(parts, 1)); }
+
+  void operator()(std::size_t k, std::int64_t n, const P& r) { runs_[k].look_at(*this, n, r); }
+
+  // Adds the runs' findings to the report, run after run.
+  void put_into(CheckReport& report) const {
+    for (const Run& run : runs_) {
+      report.deleted_paychecks += run.found.deleted_paychecks;
+      for (std::size_t k = 0; k < finding_kinds; ++k) {
+        const auto room = static_cast<std::int64_t>(listed_findings) - report.counts[k];
+        const auto& lines = run.found.listed[k];
+        if (room > 0)
+          report.listed[k].insert(
+              report.listed[k].end(), lines.begin(),
+              lines.begin() +
+                  std::min<std::int64_t>(room, static_cast<std::int64_t>(lines.size())));
+        report.counts[k] += run.found.counts[k];
+      }
+    }
+  }
+
+ private:
+  struct Run {
+    CheckReport found;
+    Checker checker{found};
+    std::array<std::uint8_t, 10> last_date{};
+    bool have_date = false, last_deleted = false, last_valid = false;
+    void look_at(const PayrollCheck& c, std::int64_t n, const P& r);
+    // Alone on its cache lines: the runs are found side by side.
+    char apart[64] = {};
+  };
+
+  std::string payroll_name_;
+  std::string employee_name_;
+  std::int64_t employees_;
+  std::string employee_range_;
+  Singles singles_;
+  std::deque<Run> runs_{1};
+};
+
+void PayrollCheck::Run::look_at(const PayrollCheck& c, std::int64_t n, const P& r) {
+  const auto* date = r.bytes.data() + P::check_date.offset;
+  if (!have_date || !same_date(last_date.data(), date)) {
+    std::copy_n(date, last_date.size(), last_date.begin());
+    have_date = true;
+    last_deleted = r.is_deleted();
+    last_valid = btrt::valid_date(r.get(P::check_date));
+  }
+  if (last_deleted) {
+    ++found.deleted_paychecks;
+    return;
+  }
+  // Named only when there is something to say: most records have nothing.
+  auto at = [&] { return c.payroll_name_ + " record " + std::to_string(n); };
+  const int employee = r.get(P::employee_record_number);
+  if (employee < 1 || employee > c.employees_)
+    checker.add(Finding::unknown_employee, [&] {
+      return at() + ": employee number " + std::to_string(employee) + " is not in " +
+             c.employee_name_ + " (" + c.employee_range_ + ")";
+    });
+  if (!last_valid)
+    checker.add(Finding::bad_check_date, [&] {
+      return at() + ": check date \"" + r.get(P::check_date) + "\" is not a date MM-DD-YYYY";
+    });
+  bool any_not_finite = false;
+  checker.check_finite(c.payroll_name_, n, r, c.singles_, &any_not_finite);
+  if (any_not_finite) return;
+
+  // The four totals and what their parts add up to; their names and
+  // texts are made only for one that is wrong.
+  const float gross = r.raw(P::gross_pay), taxes = r.raw(P::total_taxes),
+              deductions = r.raw(P::total_deductions), net = r.raw(P::net_pay);
+  const double gross_parts = sum(r, {P::regular_pay, P::overtime_pay, P::piece_pay, P::salary,
+                                     P::tips, P::other_earnings1, P::other_earnings2});
+  const double tax_parts =
+      sum(r, {P::federal_tax, P::medicare_withheld, P::social_security_withheld, P::state_tax,
+              P::local_tax, P::employee_sdi, P::employee_ui});
+  const double deduction_parts =
+      sum(r, {P::deduction1, P::deduction2, P::deduction3, P::deduction4, P::deduction5,
+              P::deduction6, P::k401_plan, P::cafeteria_plan, P::advance_wages, P::advance_tips});
+  const double net_parts = double{gross} - deductions - taxes + r.raw(P::advance_eic);
+  // Every test made, none skipped on the way: one branch for the four.
+  if ((int{adds_up(gross, gross_parts)} & int{adds_up(taxes, tax_parts)} &
+       int{adds_up(deductions, deduction_parts)} & int{adds_up(net, net_parts)}) != 0)
+    return;
+  struct Total {
+    const char* name;
+    float stored;
+    double parts;
+  };
+  const Total totals[] = {{"gross_pay", gross, gross_parts},
+                          {"total_taxes", taxes, tax_parts},
+                          {"total_deductions", deductions, deduction_parts},
+                          {"net_pay", net, net_parts}};
+  for (const auto& t : totals)
+    if (!adds_up(t.stored, t.parts))
+      checker.add(Finding::wrong_total, [&] {
+        return at() + ": " + t.name + " is " + amount_text(t.stored) + ", its parts add up to " +
+               amount_text(t.parts);
+      });
 }
 
 // A check run's journal left behind: the run was cut short (or is under
@@ -368,72 +488,9 @@ CheckReport check_company(const CompanyFiles& files, bool may_mend) {
   if (employees < 0) employees = 0;
 
   const std::string payroll_name = base_name(files.payroll);
-  const auto payroll_singles = singles_of<P>(payroll_columns());
-  std::array<std::uint8_t, 10> last_date{};
-  bool have_date = false, last_deleted = false, last_valid = false;
-  const std::string employee_range =
-      employees > 0 ? "1 to " + std::to_string(employees) : "it holds no records";
-  checker.read_records<P>(files.payroll, [&](std::int64_t n, const P& r) {
-    const auto* date = r.bytes.data() + P::check_date.offset;
-    if (!have_date || !same_date(last_date.data(), date)) {
-      std::copy_n(date, last_date.size(), last_date.begin());
-      have_date = true;
-      last_deleted = r.is_deleted();
-      last_valid = btrt::valid_date(r.get(P::check_date));
-    }
-    if (last_deleted) {
-      ++report.deleted_paychecks;
-      return;
-    }
-    // Named only when there is something to say: most records have nothing.
-    auto at = [&] { return payroll_name + " record " + std::to_string(n); };
-    const int employee = r.get(P::employee_record_number);
-    if (employee < 1 || employee > employees)
-      checker.add(Finding::unknown_employee, [&] {
-        return at() + ": employee number " + std::to_string(employee) + " is not in " +
-               employee_name + " (" + employee_range + ")";
-      });
-    if (!last_valid)
-      checker.add(Finding::bad_check_date, [&] {
-        return at() + ": check date \"" + r.get(P::check_date) + "\" is not a date MM-DD-YYYY";
-      });
-    bool any_not_finite = false;
-    checker.check_finite(payroll_name, n, r, payroll_singles, &any_not_finite);
-    if (any_not_finite) return;
-
-    // The four totals and what their parts add up to; their names and
-    // texts are made only for one that is wrong.
-    const float gross = r.raw(P::gross_pay), taxes = r.raw(P::total_taxes),
-                deductions = r.raw(P::total_deductions), net = r.raw(P::net_pay);
-    const double gross_parts = sum(r, {P::regular_pay, P::overtime_pay, P::piece_pay, P::salary,
-                                       P::tips, P::other_earnings1, P::other_earnings2});
-    const double tax_parts =
-        sum(r, {P::federal_tax, P::medicare_withheld, P::social_security_withheld, P::state_tax,
-                P::local_tax, P::employee_sdi, P::employee_ui});
-    const double deduction_parts =
-        sum(r, {P::deduction1, P::deduction2, P::deduction3, P::deduction4, P::deduction5,
-                P::deduction6, P::k401_plan, P::cafeteria_plan, P::advance_wages, P::advance_tips});
-    const double net_parts = double{gross} - deductions - taxes + r.raw(P::advance_eic);
-    // Every test made, none skipped on the way: one branch for the four.
-    if ((int{adds_up(gross, gross_parts)} & int{adds_up(taxes, tax_parts)} &
-         int{adds_up(deductions, deduction_parts)} & int{adds_up(net, net_parts)}) != 0)
-      return;
-    struct Total {
-      const char* name;
-      float stored;
-      double parts;
-    };
-    const Total totals[] = {{"gross_pay", gross, gross_parts},
-                            {"total_taxes", taxes, tax_parts},
-                            {"total_deductions", deductions, deduction_parts},
-                            {"net_pay", net, net_parts}};
-    for (const auto& t : totals)
-      if (!adds_up(t.stored, t.parts))
-        checker.add(Finding::wrong_total, [&] {
-          return at() + ": " + t.name + " is " + amount_text(t.stored) + ", its parts add up to " +
-                 amount_text(t.parts);
-        });
-  });
+  PayrollCheck payroll(payroll_name, employee_name, employees);
+  checker.read_records<P>(files.payroll, payroll);
+  payroll.put_into(report);
   if (report.deleted_paychecks > 0)
     report.files.back().note = "(" + std::to_string(report.deleted_paychecks) + " deleted)";
 
