@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <stdexcept>
 
+#include "btrt/file.h"
+#include "shared/exact_sums.h"
 #include "shared/tax_figures.h"
 
 namespace bt {
@@ -269,12 +275,14 @@ using Singles4 = std::uint32_t __attribute__((vector_size(16)));
 using Floats4 = float __attribute__((vector_size(16)));
 using Doubles4 = double __attribute__((vector_size(32)));
 
-inline void add_four(const std::uint8_t* bytes, double* sums) {
+// seen, when given, notes what is added (see SumsExactness).
+inline void add_four(const std::uint8_t* bytes, double* sums, SumsExactness* seen) {
   Singles4 x;
   std::memcpy(&x, bytes, sizeof x);
   if constexpr (std::endian::native == std::endian::big)
     for (int k = 0; k < 4; ++k) x[k] = __builtin_bswap32(x[k]);
   x &= std::bit_cast<Singles4>((x & 0x7f800000u) != 0x7f800000u);
+  if (seen) seen->note(x);
   Doubles4 d;
   std::memcpy(&d, sums, sizeof d);
   d += __builtin_convertvector(std::bit_cast<Floats4>(x), Doubles4);
@@ -286,7 +294,7 @@ inline double single_of(const PayrollRecord& r, std::size_t offset) {
 }
 
 template <const Shape& S>
-inline void add_row(double* row, const PayrollRecord& r, int month) {
+inline void add_row(double* row, const PayrollRecord& r, int month, SumsExactness* seen = nullptr) {
   if constexpr (S.futa) {
     if (const int q = tax::quarter_of_month(month); q > 0) {
       // As EmployeeSums::futa_payments() and add_futa_quarter() have it.
@@ -302,10 +310,14 @@ inline void add_row(double* row, const PayrollRecord& r, int month) {
     }
   }
 #pragma GCC unroll 9
-  for (std::size_t q = 0; q < S.quad_count; ++q) add_four(r.bytes.data() + S.quads[q], row + 4 * q);
+  for (std::size_t q = 0; q < S.quad_count; ++q)
+    add_four(r.bytes.data() + S.quads[q], row + 4 * q, seen);
 #pragma GCC unroll 8
-  for (std::size_t i = 0; i < S.single_count; ++i)
-    row[S.singles_at() + i] += single_of(r, S.singles[i]);
+  for (std::size_t i = 0; i < S.single_count; ++i) {
+    const float v = tax::single(r, SingleField{S.singles[i]});
+    if (seen) seen->note(std::bit_cast<std::uint32_t>(v));
+    row[S.singles_at() + i] += static_cast<double>(v);
+  }
   if constexpr (S.count) row[S.count_at()] += 1;
 }
 
@@ -360,6 +372,56 @@ bool pass(const std::string& payroll_path, const PassScope& scope, double* rows)
   });
 }
 
+// The same pass cut into runs side by side (see period_pass_in_parts): run 0
+// adds into rows, each other run into rows of its own, added to rows at the
+// end. Answers false when the sums could not be told to be those of one
+// pass (see SumsExactness), with rows as they were.
+template <const Shape& S>
+bool pass_in_parts(btrt::File& payroll, const PassScope& scope, std::size_t parts, double* rows,
+                   std::size_t employees, bool& complete) {
+  static_assert(!S.futa, "the FUTA wages of a paycheck depend on the paychecks before it");
+  const std::size_t width = S.width();
+  struct Run {
+    double* rows = nullptr;
+    std::vector<double> own;
+    SumsExactness seen;
+  };
+  struct alignas(64) Apart {
+    Run run;
+  };
+  std::vector<Apart> runs(parts);
+  runs[0].run.rows = rows;
+  const std::size_t n = employees * width;
+  complete = period_pass_in_parts(
+      payroll, scope, parts, [&runs, n](std::size_t k, std::int64_t, const PayrollRecord& r) {
+        const int month = month_in_place(r);
+        if (month >= 13) return;
+        Run& run = runs[k].run;
+        if (!run.rows) [[unlikely]] {
+          // Written first by the run that adds into them: a page the kernel
+          // gave as zeros and another thread then wrote would have every
+          // processor of the process told to forget it.
+          run.own.assign(n, 0.0);
+          run.rows = run.own.data();
+        }
+        const auto e = static_cast<std::size_t>(r.get(PayrollRecord::employee_record_number) - 1);
+        add_row<S>(run.rows + e * S.width(), r, month, &run.seen);
+      });
+  SumsExactness seen;
+  double largest = 0;
+  for (std::size_t k = 0; k < parts; ++k) seen.merge(runs[k].run.seen);
+  for (std::size_t i = 0; i < n; ++i) {
+    double sum = rows[i];
+    for (std::size_t k = 1; k < parts; ++k)
+      if (runs[k].run.rows) sum += runs[k].run.rows[i];
+    largest = std::max(largest, std::fabs(sum));
+    rows[i] = sum;
+  }
+  if (seen.exact(largest)) return true;
+  std::fill(rows, rows + n, 0.0);
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -411,6 +473,16 @@ EmployeeTotals employee_totals(const std::string& payroll_path, std::int64_t emp
   with_shape(scope.sums, [&]<const Shape & S>() {
     t.layout_ = &layout_of<S>;
     t.rows_.assign(static_cast<std::size_t>(t.count_) * S.width(), 0.0);
+    if constexpr (!S.futa) {
+      // A large file in runs side by side, when their sums are one pass's.
+      if (btrt::file_exists(payroll_path)) {
+        btrt::File f = btrt::File::open(payroll_path, btrt::File::Mode::read_only);
+        const std::size_t parts = pass_parts(record_count(f.length(), PayrollRecord::size));
+        if (parts > 1 && pass_in_parts<S>(f, pass_scope, parts, t.rows_.data(),
+                                          static_cast<std::size_t>(t.count_), t.complete))
+          return;
+      }
+    }
     t.complete = pass<S>(payroll_path, pass_scope, t.rows_.data());
   });
   return t;

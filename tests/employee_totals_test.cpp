@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shared/exact_sums.h"
 #include "test_util.h"
 
 namespace bt {
@@ -344,6 +347,99 @@ TEST(EmployeeTotals, FutaQuarterWagesFillTheBaseInOrder) {
     EXPECT_EQ(f.of(e).futa_quarter_wages, t.of(e).futa_quarter_wages);
     EXPECT_EQ(f.of(e).futa_payments(), t.of(e).futa_payments());
     EXPECT_EQ(f.of(e).paychecks, t.of(e).paychecks);
+  }
+}
+
+}  // namespace
+}  // namespace bt
+
+namespace bt {
+namespace {
+
+// The sums a pass cut into runs makes are those of one pass, to the bit:
+// with amounts in cents (the runs' sums are kept), with amounts of every
+// size and with a negative amount (the sums are made again in one pass).
+TEST(EmployeeTotals, RunsSideBySideMakeOnePassSums) {
+  if (pass_parts(70'000) < 2) GTEST_SKIP() << "one processor: the file is one run";
+  constexpr int employees = 1400;
+  const SingleField summed[] = {
+      P::gross_pay,     P::salary,     P::regular_pay,     P::tips,           P::federal_tax,
+      P::state_tax,     P::deduction1, P::deduction5,      P::net_pay,        P::advance_eic,
+      P::regular_hours, P::k401_plan,  P::meals_furnished, P::non_taxable_pay};
+  const auto cents = [](std::mt19937& g) {
+    return static_cast<float>(std::uniform_int_distribution<int>(0, 250'000)(g)) / 100.0f;
+  };
+  const auto any_size = [](std::mt19937& g) {
+    return std::ldexp(std::uniform_real_distribution<float>(1, 2)(g),
+                      std::uniform_int_distribution<int>(-30, 20)(g));
+  };
+  struct Case {
+    const char* name;
+    float (*amount)(std::mt19937&);
+    bool one_negative;
+  } cases[] = {
+      {"cents", +cents, false}, {"any size", +any_size, false}, {"negative", +cents, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 g(7);
+    std::vector<P> records;
+    std::vector<EmployeeSums> expected(employees + 1);
+    for (int n = 0; n < 70'000; ++n) {
+      P r = paycheck(n % employees + 1, n < 35'000 ? "03-01-1991" : "09-06-1991", 0);
+      for (SingleField f : summed) r.set(f, c.amount(g));
+      if (c.one_negative && n == 50'000) r.set(P::federal_tax, -12.5f);
+      expected[static_cast<std::size_t>(n % employees + 1)].add(r);
+      records.push_back(r);
+    }
+    test::TempDir dir;
+    write(dir.file("PAYROLL.DAT"), records);
+    for (SumsKept kept : {SumsKept::forms, SumsKept::transmittal, SumsKept::pay, SumsKept::hours,
+                          SumsKept::deductions, SumsKept::taxes, SumsKept::other}) {
+      TotalsScope scope;
+      scope.sums = kept;
+      const EmployeeTotals t = employee_totals(dir.file("PAYROLL.DAT"), employees, scope);
+      const EmployeeTotals all = employee_totals(dir.file("PAYROLL.DAT"), employees);
+      for (int e = 1; e <= employees; ++e) {
+        const EmployeeSums got = t.of(e), whole = all.of(e), want = expected[e];
+        for (auto field :
+             {&EmployeeSums::gross_pay, &EmployeeSums::salary, &EmployeeSums::regular_pay,
+              &EmployeeSums::tips, &EmployeeSums::federal_tax, &EmployeeSums::state_tax,
+              &EmployeeSums::net_pay, &EmployeeSums::advance_eic, &EmployeeSums::regular_hours,
+              &EmployeeSums::k401_plan, &EmployeeSums::meals_furnished,
+              &EmployeeSums::non_taxable_pay}) {
+          ASSERT_EQ(whole.*field, want.*field) << e;
+          if (got.*field != 0) ASSERT_EQ(got.*field, want.*field) << e << " " << int(kept);
+        }
+        if (kept == SumsKept::deductions) ASSERT_EQ(got.deductions, want.deductions) << e;
+      }
+    }
+  }
+}
+
+TEST(SumsExactness, SaysWhenAnyGroupingGivesTheSameSums) {
+  struct Case {
+    std::vector<float> noted;
+    double largest;
+    bool exact;
+  } cases[] = {
+      {{}, 1e300, true},                // nothing but zeros
+      {{0.0f, -0.0f}, 0, true},         // minus zero is no minus
+      {{0.01f, 1234.56f}, 8e6, true},   // cents: steps of 2^-30 at the finest
+      {{0.01f, 1234.56f}, 9e6, false},  // past 2^23 those steps need more than 53 bits
+      {{1234.56f}, 1e9, true},          // steps of 2^-13
+      {{3e-8f, 1.0f}, 100, false},      // a step of 2^-48: 53 bits of it reach 32
+      {{12.5f, -0.01f}, 100, false},    // a negative value: sums on the way may be larger
+      {{std::numeric_limits<float>::denorm_min()}, 1e-300, true},
+  };
+  for (const auto& c : cases) {
+    SumsExactness one, four;
+    for (float v : c.noted) one.note(std::bit_cast<std::uint32_t>(v));
+    for (float v : c.noted) {
+      const std::uint32_t b = std::bit_cast<std::uint32_t>(v);
+      four.note(SumsExactness::Bits4{0, b, 0, 0});
+    }
+    EXPECT_EQ(one.exact(c.largest), c.exact) << c.noted.size() << " " << c.largest;
+    EXPECT_EQ(four.exact(c.largest), c.exact) << c.noted.size() << " " << c.largest;
   }
 }
 
