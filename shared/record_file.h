@@ -32,9 +32,12 @@ constexpr std::size_t scan_chunk_records = 512;
 namespace detail {
 
 // Records first..last read a piece at a time into a buffer.
+// With the file's length when the pass began, bytes missing before it are a
+// read error (the file was cut short while it was read), as they are to a
+// mapped window; without, they read as blanks.
 template <typename R, typename Visit>
 bool scan_copied(btrt::File& file, std::int64_t first, std::int64_t last, Visit& visit,
-                 std::size_t chunk_records) {
+                 std::size_t chunk_records, std::uint64_t length = 0) {
   // No bigger than the records asked for: a small file is not read into a
   // buffer made for a large one.
   std::vector<R> chunk(static_cast<std::size_t>(std::min<std::int64_t>(
@@ -44,7 +47,11 @@ bool scan_copied(btrt::File& file, std::int64_t first, std::int64_t last, Visit&
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(last - at + 1, static_cast<std::int64_t>(chunk.size())));
     std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(chunk.data()), want * R::size);
-    const std::size_t got = file.read_at(static_cast<std::uint64_t>(at - 1) * R::size, bytes);
+    const auto offset = static_cast<std::uint64_t>(at - 1) * R::size;
+    const std::size_t got = file.read_at(offset, bytes);
+    if (length > offset && got < std::min<std::uint64_t>(bytes.size(), length - offset))
+      throw btrt::RunError(btrt::err::device_io_error,
+                           "read: " + file.path() + ": the file was cut short while it was read");
     for (std::size_t k = got; k < bytes.size(); ++k) bytes[k] = blank.bytes[k % R::size];
     for (std::size_t i = 0; i < want; ++i)
       if (!visit(at + static_cast<std::int64_t>(i), chunk[i])) return false;
@@ -119,13 +126,13 @@ constexpr std::int64_t scan_part_least = 32768;
 constexpr unsigned scan_parts_most = 4;
 
 // Records first..last cut into `parts` runs one after another, each run
-// scanned (see scan_records) on a thread of its own, run 0 on this one:
+// read a piece at a time on a thread of its own, run 0 on this one:
 // visit(k, n, record) is called for the records of run k in order, the
 // runs side by side, so what visit keeps it keeps for each run apart and
 // the caller puts the runs together in run order afterwards. visit
 // answering false ends every run where it is, and then the call answers
-// false. A read that fails in a run is thrown after all runs have ended,
-// the failure of the lowest run first.
+// false. A read that fails in a run, or finds the file cut short since the
+// pass began, is thrown after all runs have ended, the lowest run's first.
 template <typename R, typename Visit>
 bool scan_records_in_parts(btrt::File& file, std::int64_t first, std::int64_t last,
                            std::size_t parts, Visit&& visit,
@@ -139,23 +146,25 @@ bool scan_records_in_parts(btrt::File& file, std::int64_t first, std::int64_t la
         file, first, last,
         [&visit](std::int64_t m, const R& r) { return visit(std::size_t{0}, m, r); },
         chunk_records);
+  // Read, not mapped: runs side by side that map and unmap windows of one
+  // file have every processor of the process told to forget each window
+  // unmapped, and wait for them all.
+  const std::uint64_t length = file.length();
   std::atomic<bool> ended{false};
   btrt::run_in_parts(parts, [&](std::size_t k) {
     const std::int64_t a =
         first + n * static_cast<std::int64_t>(k) / static_cast<std::int64_t>(parts);
     const std::int64_t b =
         first + n * static_cast<std::int64_t>(k + 1) / static_cast<std::int64_t>(parts) - 1;
-    scan_records<R>(
-        file, a, b,
-        [&](std::int64_t m, const R& r) {
-          if (ended.load(std::memory_order_relaxed)) return false;
-          if (!visit(k, m, r)) {
-            ended.store(true, std::memory_order_relaxed);
-            return false;
-          }
-          return true;
-        },
-        chunk_records);
+    auto each = [&](std::int64_t m, const R& r) {
+      if (ended.load(std::memory_order_relaxed)) return false;
+      if (!visit(k, m, r)) {
+        ended.store(true, std::memory_order_relaxed);
+        return false;
+      }
+      return true;
+    };
+    detail::scan_copied<R>(file, a, b, each, chunk_records, length);
   });
   return !ended.load();
 }

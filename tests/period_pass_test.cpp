@@ -328,12 +328,18 @@ TEST_F(LargePassTest, RunsSideBySideEndAndFailAsOnePass) {
   btrt::set_fault_hook(nullptr);
   EXPECT_EQ(error, btrt::error_number_for_errno(EIO));
 
+  // Another program cuts the file to its first 100 paychecks once every
+  // run has looked at its first: what the runs read after is missing.
   error = 0;
+  std::atomic<bool> cut{false};
   try {
     period_pass_in_parts(read_only, PassScope{Period::year(), 7}, 3,
-                         [&](std::size_t k, std::int64_t n, const P&) {
-                           if (k == 2 && n == records - 100)
+                         [&](std::size_t k, std::int64_t, const P&) {
+                           if (k == 0 && !cut) {
                              EXPECT_EQ(::truncate(path.c_str(), 100 * P::size), 0);
+                             cut = true;
+                           }
+                           while (!cut) std::this_thread::yield();
                          });
   } catch (const btrt::RunError& e) {
     error = e.number();
