@@ -5,11 +5,14 @@
 #include "quarterly/form941.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "btrt/file.h"
 #include "btrt/util.h"
 #include "shared/deposit_record.h"
 #include "shared/employee_record.h"
+#include "shared/exact_sums.h"
 #include "shared/period_pass.h"
 
 namespace bt::btqr {
@@ -97,6 +100,95 @@ void Form941Passes::first_pass(const P& r, std::int64_t n) {
   } else {
     st.before += w + t;
   }
+}
+
+bool Form941Passes::first_pass_over(btrt::File& payroll, const PassScope& scope) {
+  const std::size_t parts = pass_parts(record_count(payroll.length(), P::size));
+  if (parts > 1) {
+    bool exact = false;
+    if (!first_pass_in_parts(payroll, scope, parts, exact)) return false;
+    if (exact) return true;
+  }
+  return period_pass(payroll, scope, [this](std::int64_t n, const P& r) { first_pass(r, n); });
+}
+
+bool Form941Passes::first_pass_in_parts(btrt::File& payroll, const PassScope& scope,
+                                        std::size_t parts, bool& exact) {
+  // Run 0 adds into the standing rows, each other run into rows of its own
+  // (made by its own thread), added to them at the end.
+  struct Run {
+    tax::QuarterFica* rows = nullptr;
+    std::vector<tax::QuarterFica> own;
+    SumsExactness seen;
+    std::int64_t first = 0, last = 0;
+  };
+  struct alignas(64) Apart {
+    Run run;
+  };
+  std::vector<Apart> runs(parts);
+  runs[0].run.rows = standing_.data();
+  const std::size_t employees = standing_.size();
+  const auto note = [](SumsExactness& seen, const P& r, SingleField f) {
+    seen.note(std::bit_cast<std::uint32_t>(r.get(f)));
+  };
+  const bool complete =
+      period_pass_in_parts(payroll, scope, parts, [&](std::size_t k, std::int64_t n, const P& r) {
+        const int q = quarter_of(r);
+        const int e = employee_of(r);
+        if (q == 0 || q > quarter_ || e == 0) return;
+        Run& run = runs[k].run;
+        if (q == quarter_) {
+          if (run.first == 0) run.first = n;
+          run.last = n;
+        }
+        if (exempt_[static_cast<std::size_t>(e - 1)]) return;
+        if (!run.rows) [[unlikely]] {
+          run.own.assign(employees, tax::QuarterFica{});
+          run.rows = run.own.data();
+        }
+        auto& st = run.rows[e - 1];
+        const double w = fica_wages(r), t = field(r, P::tips);
+        note(run.seen, r, P::gross_pay);
+        note(run.seen, r, P::cafeteria_plan);
+        note(run.seen, r, P::fringe_benefits);
+        note(run.seen, r, P::tips);
+        if (q == quarter_) {
+          run.seen.note_sign(w);
+          st.quarter_wages += w;
+          st.quarter_tips += t;
+        } else {
+          run.seen.note_sign(w + t);
+          st.before += w + t;
+        }
+      });
+  if (!complete) return false;
+  SumsExactness seen;
+  double largest = 0;
+  for (std::size_t k = 0; k < parts; ++k) seen.merge(runs[k].run.seen);
+  for (std::size_t i = 0; i < employees; ++i) {
+    auto& st = standing_[i];
+    for (std::size_t k = 1; k < parts; ++k) {
+      const tax::QuarterFica* rows = runs[k].run.rows;
+      if (!rows) continue;
+      st.before += rows[i].before;
+      st.quarter_wages += rows[i].quarter_wages;
+      st.quarter_tips += rows[i].quarter_tips;
+    }
+    largest = std::max(
+        {largest, std::fabs(st.before), std::fabs(st.quarter_wages), std::fabs(st.quarter_tips)});
+  }
+  exact = seen.exact(largest);
+  if (!exact) {
+    std::fill(standing_.begin(), standing_.end(), tax::QuarterFica{});
+    return true;
+  }
+  for (std::size_t k = 0; k < parts; ++k) {
+    const Run& run = runs[k].run;
+    if (run.first == 0) continue;
+    if (first_ == 0 || run.first < first_) first_ = run.first;
+    last_ = std::max(last_, run.last);
+  }
+  return true;
 }
 
 std::optional<Form941Check> Form941Passes::second_pass(const P& r) {
@@ -199,18 +291,18 @@ std::optional<Form941> compute_form941(const Form941Files& files, int quarter,
   Form941Passes passes(quarter, std::move(exempt), rates);
   const double deposits = read_quarter_deposits(files.deposit, quarter)[deposit_kind::federal];
 
+  if (!btrt::file_exists(files.payroll)) return passes.finish(deposits);
+  btrt::File payroll = btrt::File::open(files.payroll, btrt::File::Mode::read_only);
   PassScope first(Period::year(), passes.employees());
   first.stop = stop;
-  if (!period_pass(files.payroll, first,
-                   [&](std::int64_t n, const P& r) { passes.first_pass(r, n); }))
-    return std::nullopt;
+  if (!passes.first_pass_over(payroll, first)) return std::nullopt;
   PassScope second(Period::quarter_of_year(quarter), passes.employees());
   second.stop = stop;
   second.first_record = passes.first_of_quarter();
   second.last_record = passes.last_of_quarter();
   if (second.last_record == 0) return passes.finish(deposits);
   if (!period_pass(
-          files.payroll, second,
+          payroll, second,
           [&passes, c = Form941Check{}](std::int64_t, const P& r) mutable { passes.take(r, c); }))
     return std::nullopt;
   return passes.finish(deposits);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,14 @@
 #include "shared/payroll_record.h"
 #include "shared/shared_block.h"
 #include "shared/tax_figures.h"
+
+namespace btrt {
+class File;
+}
+
+namespace bt {
+struct PassScope;
+}
 
 namespace bt::btqr {
 
@@ -89,6 +98,10 @@ class Form941Passes {
 
   // n: the record's number in the file.
   void first_pass(const PayrollRecord& r, std::int64_t n = 0);
+  // The first pass over the whole of an open payroll file: a large file is
+  // cut into runs side by side when their sums come out as one pass's, and
+  // passed front to back otherwise. False when scope.stop ended it.
+  bool first_pass_over(btrt::File& payroll, const PassScope& scope);
   // The paycheck's taxable amounts and liability; nothing for one left out.
   std::optional<Form941Check> second_pass(const PayrollRecord& r);
   // The same into c; false, c as it was, for a paycheck left out.
@@ -104,6 +117,10 @@ class Form941Passes {
 
  private:
   int employee_of(const PayrollRecord& r) const;  // 0 when of no employee
+  // The first pass in `parts` runs; exact is false, and nothing kept, when
+  // the runs' sums could not be told to be one pass's.
+  bool first_pass_in_parts(btrt::File& payroll, const PassScope& scope, std::size_t parts,
+                           bool& exact);
 
   int quarter_;
   std::vector<bool> exempt_;

@@ -3,6 +3,8 @@
 #include "quarterly/state_return.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "btrt/file.h"
@@ -10,6 +12,7 @@
 #include "shared/deposit_record.h"
 #include "shared/employee_list.h"
 #include "shared/employee_record.h"
+#include "shared/exact_sums.h"
 #include "shared/period_pass.h"
 #include "shared/tax_figures.h"
 
@@ -64,36 +67,36 @@ void StatePass::add(const P& r) {
   add_paycheck(r);
 }
 
-void StatePass::add_paycheck(const P& r) {
-  const int e = r.get(P::employee_record_number);
-  if (e < 1 || e > count_) return;
-  const auto in_state = [&] {
-    std::uint16_t code;
-    std::memcpy(&code, r.bytes.data() + P::state_code.offset, sizeof code);
-    return two_letters_ && code == state_key_;
-  };
-  if (state_option_ && !in_state()) return;
-  // The paychecks of a date lie together: their quarter is read once a run.
+int StatePass::QuarterOfRun::of(const P& r) {
   const std::uint8_t* date = r.bytes.data() + P::check_date.offset;
-  std::uint64_t head;
-  std::uint16_t tail;
-  std::memcpy(&head, date, sizeof head);
-  std::memcpy(&tail, date + 8, sizeof tail);
-  if (!run_started_ || head != run_head_ || tail != run_tail_) [[unlikely]] {
-    run_head_ = head;
-    run_tail_ = tail;
-    run_started_ = true;
-    run_quarter_ = tax::quarter_of_month(Period::month_of(r));
+  std::uint64_t h;
+  std::uint16_t t;
+  std::memcpy(&h, date, sizeof h);
+  std::memcpy(&t, date + 8, sizeof t);
+  if (!started || h != head || t != tail) [[unlikely]] {
+    head = h;
+    tail = t;
+    started = true;
+    quarter = tax::quarter_of_month(Period::month_of(r));
   }
-  const int q = run_quarter_;
-  if (q == 0) return;
-  Sums& s = sums_[static_cast<std::size_t>(e - 1)];
-  const double sw = state_wages(r);
-  s.quarters[static_cast<std::size_t>(q - 1)] += sw;
-  if (q != quarter_) return;
-  const bool active = in_state();
-  s.wages += sw;
-  s.weeks += field(r, P::weeks_worked);
+  return quarter;
+}
+
+bool StatePass::in_state(const P& r) const {
+  std::uint16_t code;
+  std::memcpy(&code, r.bytes.data() + P::state_code.offset, sizeof code);
+  return two_letters_ && code == state_key_;
+}
+
+int StatePass::quarter_taken(const P& r, QuarterOfRun& run) const {
+  const int e = r.get(P::employee_record_number);
+  if (e < 1 || e > count_) return 0;
+  if (state_option_ && !in_state(r)) return 0;
+  return run.of(r);
+}
+
+void StatePass::add_totals(const P& r, double sw) {
+  const bool active = in_state(r);
   t_.sdi_withheld += field(r, P::employee_sdi);
   t_.hours += field(r, P::regular_hours) + field(r, P::overtime_hours);
   t_.gross += field(r, P::gross_pay);
@@ -103,6 +106,113 @@ void StatePass::add_paycheck(const P& r) {
   (active ? t_.wages_active : t_.wages_other) += sw;
   (active ? t_.state_tax_active : t_.state_tax_other) += tax;
   t_.ui_withheld += field(r, P::employee_ui);
+}
+
+void StatePass::add_paycheck(const P& r) {
+  const int q = quarter_taken(r, run_);
+  if (q == 0) return;
+  Sums& s = sums_[static_cast<std::size_t>(r.get(P::employee_record_number) - 1)];
+  const double sw = state_wages(r);
+  s.quarters[static_cast<std::size_t>(q - 1)] += sw;
+  if (q != quarter_) return;
+  s.wages += sw;
+  s.weeks += field(r, P::weeks_worked);
+  add_totals(r, sw);
+}
+
+bool StatePass::add_all(btrt::File& payroll, const PassScope& scope) {
+  const std::size_t parts = pass_parts(record_count(payroll.length(), P::size));
+  if (parts > 1) {
+    bool exact = false;
+    std::int64_t first = 0, last = 0;
+    if (!employees_in_parts(payroll, scope, parts, exact, first, last)) return false;
+    if (exact) {
+      if (last == 0) return true;
+      // The totals are added in file order, as one pass adds them, over the
+      // quarter's paychecks alone.
+      PassScope span = scope;
+      span.first_record = first;
+      span.last_record = last;
+      return period_pass(payroll, span, [this](std::int64_t, const P& r) {
+        if (quarter_taken(r, run_) == quarter_) add_totals(r, state_wages(r));
+      });
+    }
+  }
+  return period_pass(payroll, scope, [this](std::int64_t, const P& r) { add_paycheck(r); });
+}
+
+bool StatePass::employees_in_parts(btrt::File& payroll, const PassScope& scope, std::size_t parts,
+                                   bool& exact, std::int64_t& first, std::int64_t& last) {
+  // Run 0 adds into the employees' sums, each other run into sums of its
+  // own (made by its own thread), added to them at the end.
+  struct Run {
+    Sums* rows = nullptr;
+    std::vector<Sums> own;
+    SumsExactness seen;
+    QuarterOfRun quarter;
+    std::int64_t first = 0, last = 0;
+  };
+  struct alignas(64) Apart {
+    Run run;
+  };
+  std::vector<Apart> runs(parts);
+  runs[0].run.rows = sums_.data();
+  const std::size_t employees = sums_.size();
+  const auto note = [](SumsExactness& seen, const P& r, SingleField f) {
+    seen.note(std::bit_cast<std::uint32_t>(r.get(f)));
+  };
+  const bool complete =
+      period_pass_in_parts(payroll, scope, parts, [&](std::size_t k, std::int64_t n, const P& r) {
+        Run& run = runs[k].run;
+        const int q = quarter_taken(r, run.quarter);
+        if (q == 0) return;
+        if (!run.rows) [[unlikely]] {
+          run.own.assign(employees, Sums{});
+          run.rows = run.own.data();
+        }
+        Sums& s = run.rows[r.get(P::employee_record_number) - 1];
+        const double sw = state_wages(r);
+        note(run.seen, r, P::gross_pay);
+        note(run.seen, r, P::fringe_benefits);
+        note(run.seen, r, P::cafeteria_plan);
+        note(run.seen, r, P::meals_furnished);
+        run.seen.note_sign(sw);
+        s.quarters[static_cast<std::size_t>(q - 1)] += sw;
+        if (q != quarter_) return;
+        note(run.seen, r, P::weeks_worked);
+        s.wages += sw;
+        s.weeks += field(r, P::weeks_worked);
+        if (run.first == 0) run.first = n;
+        run.last = n;
+      });
+  if (!complete) return false;
+  SumsExactness seen;
+  double largest = 0;
+  for (std::size_t k = 0; k < parts; ++k) seen.merge(runs[k].run.seen);
+  for (std::size_t i = 0; i < employees; ++i) {
+    Sums& s = sums_[i];
+    for (std::size_t k = 1; k < parts; ++k) {
+      const Sums* rows = runs[k].run.rows;
+      if (!rows) continue;
+      for (std::size_t q = 0; q < 4; ++q) s.quarters[q] += rows[i].quarters[q];
+      s.wages += rows[i].wages;
+      s.weeks += rows[i].weeks;
+    }
+    for (double v : s.quarters) largest = std::max(largest, std::fabs(v));
+    largest = std::max({largest, std::fabs(s.wages), std::fabs(s.weeks)});
+  }
+  exact = seen.exact(largest);
+  if (!exact) {
+    std::fill(sums_.begin(), sums_.end(), Sums{});
+    return true;
+  }
+  for (std::size_t k = 0; k < parts; ++k) {
+    const Run& run = runs[k].run;
+    if (run.first == 0) continue;
+    if (first == 0 || run.first < first) first = run.first;
+    last = std::max(last, run.last);
+  }
+  return true;
 }
 
 StateReturn StatePass::finish(const StateRates& rates, std::string rules_state,
@@ -237,11 +347,12 @@ std::optional<StateReturn> compute_state_return(const SharedBlock& b, int quarte
   const auto deposits = btrt::file_exists(b.deposit_file_name)
                             ? read_quarter_deposits(b.deposit_file_name, quarter)
                             : std::array<double, deposit_kinds>{};
-  PassScope scope(Period::year(), pass.employees());
-  scope.stop = stop;
-  if (!period_pass(b.payroll_file_name, scope,
-                   [&](std::int64_t, const P& r) { pass.add_paycheck(r); }))
-    return std::nullopt;
+  if (btrt::file_exists(b.payroll_file_name)) {
+    btrt::File payroll = btrt::File::open(b.payroll_file_name, btrt::File::Mode::read_only);
+    PassScope scope(Period::year(), pass.employees());
+    scope.stop = stop;
+    if (!pass.add_all(payroll, scope)) return std::nullopt;
+  }
   return std::move(pass).finish(state_rates_of(b), b.company_state, deposits, order);
 }
 

@@ -4,6 +4,8 @@
 // quarter's wages under the state's limits. No screen, no printer.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,6 +14,14 @@
 
 #include "shared/payroll_record.h"
 #include "shared/shared_block.h"
+
+namespace btrt {
+class File;
+}
+
+namespace bt {
+struct PassScope;
+}
 
 namespace bt::btqr {
 
@@ -86,8 +96,35 @@ class StatePass {
   std::int64_t employees() const { return static_cast<std::int64_t>(employees_.size()); }
 
  private:
+  // The quarter of the paychecks of one check date, read once for a run of
+  // paychecks of that date (they lie together): its bytes as the record
+  // holds them (no record's until the first) and its quarter.
+  struct QuarterOfRun {
+    std::uint64_t head = 0;
+    std::uint16_t tail = 0;
+    bool started = false;
+    int quarter = 0;
+    [[gnu::always_inline]] inline int of(const PayrollRecord& r);
+  };
+
   // add() itself, for the pass to take in its loop.
   [[gnu::always_inline]] inline void add_paycheck(const PayrollRecord& r);
+  // Whether the paycheck is of the return's state.
+  [[gnu::always_inline]] inline bool in_state(const PayrollRecord& r) const;
+  // The quarter of a paycheck the return takes; 0 for one it leaves out.
+  [[gnu::always_inline]] inline int quarter_taken(const PayrollRecord& r, QuarterOfRun& run) const;
+  // A paycheck of the quarter into the company's totals (sw: its state wages).
+  [[gnu::always_inline]] inline void add_totals(const PayrollRecord& r, double sw);
+  // Every paycheck of the open payroll file: the employees' sums in runs side
+  // by side when they come out as one pass's, then the totals over the
+  // quarter's paychecks alone; else one pass front to back. False when
+  // scope.stop ended it.
+  bool add_all(btrt::File& payroll, const PassScope& scope);
+  // The employees' sums in `parts` runs, with the first and last record
+  // numbers of the quarter's paychecks; exact is false, and nothing kept,
+  // when the runs' sums could not be told to be one pass's.
+  bool employees_in_parts(btrt::File& payroll, const PassScope& scope, std::size_t parts,
+                          bool& exact, std::int64_t& first, std::int64_t& last);
   friend std::optional<StateReturn> compute_state_return(const SharedBlock&, int,
                                                          const std::string&,
                                                          const std::function<bool()>&);
@@ -109,12 +146,7 @@ class StatePass {
   int count_;
   bool two_letters_ = false;
   std::uint16_t state_key_ = 0;
-  // The check date of the run of paychecks so far (its bytes as the record
-  // holds them; no record's until the first) and its quarter.
-  std::uint64_t run_head_ = 0;
-  std::uint16_t run_tail_ = 0;
-  bool run_started_ = false;
-  int run_quarter_ = 0;
+  QuarterOfRun run_;
   StateReturn t_;
 };
 
