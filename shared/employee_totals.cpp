@@ -478,8 +478,11 @@ EmployeeTotals employee_totals(const std::string& payroll_path, std::int64_t emp
       if (btrt::file_exists(payroll_path)) {
         btrt::File f = btrt::File::open(payroll_path, btrt::File::Mode::read_only);
         const std::size_t parts = pass_parts(record_count(f.length(), PayrollRecord::size));
-        if (parts > 1 && pass_in_parts<S>(f, pass_scope, parts, t.rows_.data(),
-                                          static_cast<std::size_t>(t.count_), t.complete))
+        // A pass stopped on the way (Esc) is not made again: its totals are
+        // partial either way, and marked so.
+        if (parts > 1 && (pass_in_parts<S>(f, pass_scope, parts, t.rows_.data(),
+                                           static_cast<std::size_t>(t.count_), t.complete) ||
+                          !t.complete))
           return;
       }
     }

@@ -387,7 +387,7 @@ TEST(EmployeeTotals, RunsSideBySideMakeOnePassSums) {
     for (int n = 0; n < 70'000; ++n) {
       P r = paycheck(n % employees + 1, n < 35'000 ? "03-01-1991" : "09-06-1991", 0);
       for (SingleField f : summed) r.set(f, c.amount(g));
-      if (c.one_negative && n == 50'000) r.set(P::federal_tax, -12.5f);
+      if (c.one_negative && (n == 0 || n == 50'000)) r.set(P::federal_tax, -12.5f);
       expected[static_cast<std::size_t>(n % employees + 1)].add(r);
       records.push_back(r);
     }
@@ -412,6 +412,16 @@ TEST(EmployeeTotals, RunsSideBySideMakeOnePassSums) {
         }
         if (kept == SumsKept::deductions) ASSERT_EQ(got.deductions, want.deductions) << e;
       }
+    }
+    if (c.one_negative) {
+      // Esc on the way: the partial totals say so, and the pass is not
+      // made again in one thread.
+      int asked = 0;
+      TotalsScope stopped;
+      stopped.sums = SumsKept::taxes;
+      stopped.stop = [&asked] { return ++asked >= 3; };
+      EXPECT_FALSE(employee_totals(dir.file("PAYROLL.DAT"), employees, stopped).complete);
+      EXPECT_EQ(asked, 3);
     }
   }
 }
