@@ -1,6 +1,9 @@
 // The paychecks of one payroll date and the detail's amounts.
 #include "reports/period_detail.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "btrt/file.h"
 #include "shared/employee_record.h"
 #include "shared/period_pass.h"
@@ -48,15 +51,65 @@ void DateListing::rewind() {
   next_record_ = 1;
   at_end_ = !payroll_;
   stopped_ = false;
+  span_known_ = false;
+}
+
+// Where the date's paychecks lie: the least of the runs' first records
+// with the date and the greatest of their last. A file of one run is read
+// whole by the listing's own pass, as the span would cost a pass more.
+// A stop during the search ends the listing after the paychecks run 0 had
+// passed, which are those before the stop in file order, as one pass would.
+void DateListing::find_span() {
+  span_known_ = true;
+  span_last_ = 0;
+  const std::int64_t count = record_count(payroll_->length(), PayrollRecord::size);
+  const std::size_t parts = pass_parts(count);
+  if (parts < 2) return;
+  struct alignas(64) Span {
+    std::int64_t first = 0, last = 0;
+  };
+  std::vector<Span> spans(parts);
+  PassScope scope(Period::on(date_), static_cast<std::int64_t>(names_.size()));
+  scope.no_employee = true;
+  scope.stop = stop_;
+  const bool whole = period_pass_in_parts(
+      *payroll_, scope, parts, [&spans](std::size_t k, std::int64_t n, const PayrollRecord&) {
+        Span& s = spans[k];
+        if (s.first == 0) s.first = n;
+        s.last = n;
+      });
+  if (!whole) {
+    stopped_ = true;
+    spans.resize(1);
+  }
+  std::int64_t first = 0, last = 0;
+  for (const Span& s : spans) {
+    if (s.first == 0) continue;
+    first = first == 0 ? s.first : std::min(first, s.first);
+    last = std::max(last, s.last);
+  }
+  if (first == 0) {
+    at_end_ = true;
+    return;
+  }
+  span_last_ = last;
+  next_record_ = first;
 }
 
 void DateListing::refill() {
   piece_.clear();
   taken_ = 0;
+  if (!span_known_) {
+    find_span();
+    if (at_end_) return;
+  }
   PassScope scope(Period::on(date_), static_cast<std::int64_t>(names_.size()));
   scope.no_employee = true;
-  scope.stop = stop_;
+  // A stop the search was ended by is answered: what lies before it is
+  // listed whole.
+  if (!stopped_) scope.stop = stop_;
   scope.first_record = next_record_;
+  scope.last_record = span_last_;
   bool full = false;
   const bool whole = period_pass(*payroll_, scope, [&](std::int64_t n, const PayrollRecord& r) {
     piece_.push_back(r);
@@ -66,7 +119,7 @@ void DateListing::refill() {
     return false;
   });
   if (!whole && !full) stopped_ = true;
-  if (!full) at_end_ = true;
+  if (!full || (span_last_ > 0 && next_record_ > span_last_)) at_end_ = true;
 }
 
 bool DateListing::more() {

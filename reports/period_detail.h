@@ -28,8 +28,11 @@ struct DatedPaycheck {
 // employee number is outside the employee file (they get empty names). The
 // employees' names are read once; the payroll file a piece at a time as the
 // paychecks are asked for, so a listing of every employee of a large
-// company is never held whole. The names stay valid while the listing
-// lives; a paycheck until the next call of next() or more().
+// company is never held whole. On a file large enough to be cut into runs,
+// a first pass in runs side by side finds the first and the last record of
+// the date, and the pieces are read from that span alone. The names stay
+// valid while the listing lives; a paycheck until the next call of next()
+// or more().
 class DateListing {
  public:
   // stop is asked between pieces of the payroll file; true ends the
@@ -54,6 +57,7 @@ class DateListing {
     std::uint16_t name_size = 0;
     bool deleted = false;
   };
+  void find_span();
   void refill();
 
   std::string date_;
@@ -64,6 +68,11 @@ class DateListing {
   std::vector<PayrollRecord> piece_;
   std::size_t taken_ = 0;         // of piece_
   std::int64_t next_record_ = 1;  // where the next piece starts
+  // The last record that holds a paycheck of the date (0: the end of the
+  // file is not known to be past it), found again after each rewind, when
+  // next_record_ is set to the first.
+  bool span_known_ = false;
+  std::int64_t span_last_ = 0;
   bool at_end_ = false;
   bool stopped_ = false;
   DatedPaycheck current_;

@@ -16,7 +16,9 @@
 #include "reports/period_detail_page.h"
 #include "shared/employee_record.h"
 #include "shared/format_pattern.h"
+#include "shared/period_pass.h"
 #include "shared/record_file.h"
+#include "test_util.h"
 
 namespace bt::btrp {
 namespace {
@@ -234,6 +236,75 @@ TEST(PeriodListingPages, ManyPiecesOfTheFileInOrder) {
     for (int i = 1; i <= count; ++i) ASSERT_EQ(checks[i - 1], 500 + i);
     // Net pay 80 + i and 1 of reimbursement each.
     EXPECT_NE(h.job().find(" Totals......                950,950.00      0"), std::string::npos);
+  }
+}
+
+// A payroll file large enough to be cut into runs: the listing, which reads
+// only the span of the date that a search in runs found, lists what one
+// pass over the whole file keeps, in the same order, again after a rewind;
+// also a date at the start and at the end of the file with others between,
+// a date across the runs' bounds, a date of every other record and a date
+// with no paycheck. A stop ends the listing where one pass would.
+TEST(DateListingSpan, ListsWhatOnePassKeeps) {
+  constexpr int count = 70'000;
+  ASSERT_GT(pass_parts(count), 1u);
+  const char* apart = "03-01-1991";
+  const char* across = "03-22-1991";
+  const char* every_other = "03-08-1991";
+  test::TempDir dir;
+  std::vector<std::uint8_t> bytes;
+  for (int n = 1; n <= count; ++n) {
+    const char* date = n <= 600 || n > count - 600  ? apart
+                       : n >= 16'000 && n <= 54'000 ? across
+                       : n % 2                      ? every_other
+                                                    : "03-15-1991";
+    P r = P::blank();
+    r.set(P::employee_record_number, static_cast<std::int16_t>(n % 40 + 1));
+    r.set(P::check_date, date);
+    r.set(P::check_number, static_cast<float>(n));
+    bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+  }
+  test::write_bytes(dir.file("PAYROLL.DAT"), bytes);
+  SharedBlock b;
+  b.employee_file_name = dir.file("EMPLOYEE.DAT");  // none: every name is empty
+  b.payroll_file_name = dir.file("PAYROLL.DAT");
+
+  const auto one_pass = [&](const char* date, std::int64_t last) {
+    PassScope scope(Period::on(date));
+    scope.no_employee = true;
+    scope.last_record = last;
+    std::vector<int> checks;
+    period_pass(b.payroll_file_name, scope, [&](std::int64_t, const P& r) {
+      checks.push_back(static_cast<int>(r.get(P::check_number)));
+    });
+    return checks;
+  };
+  const auto listed = [](DateListing& l) {
+    std::vector<int> checks;
+    while (const DatedPaycheck* p = l.next())
+      checks.push_back(static_cast<int>(p->record->get(P::check_number)));
+    return checks;
+  };
+  for (const char* date : {apart, across, every_other, "03-29-1991"}) {
+    SCOPED_TRACE(date);
+    DateListing l(b, date);
+    const std::vector<int> want = one_pass(date, 0);
+    EXPECT_EQ(listed(l), want);
+    EXPECT_FALSE(l.stopped());
+    l.rewind();
+    EXPECT_EQ(listed(l), want);
+  }
+  EXPECT_EQ(one_pass(apart, 0).size(), 1200u);
+
+  // The stop is asked before each piece the pass reads: answered yes at
+  // once, nothing is listed; at the second piece, the first piece's.
+  for (int asks_before_stop : {0, 1}) {
+    SCOPED_TRACE(asks_before_stop);
+    int asked = 0;
+    DateListing l(b, apart, [&] { return asked++ >= asks_before_stop; });
+    const std::int64_t before_stop = asks_before_stop * std::int64_t{period_pass_chunk};
+    EXPECT_EQ(listed(l), before_stop ? one_pass(apart, before_stop) : std::vector<int>{});
+    EXPECT_TRUE(l.stopped());
   }
 }
 
