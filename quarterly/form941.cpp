@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "btrt/file.h"
 #include "btrt/util.h"
@@ -217,9 +218,22 @@ bool Form941Passes::take(const P& r, Form941Check& c) {
   // The month within the quarter by the same reading of the date as its
   // quarter, so that a paycheck of the quarter ("4-12-1991" too) is on the
   // return and in its liability record.
-  c.month = Period::month_of(r) - 3 * (quarter_ - 1);
-  const std::string_view date = r.view(P::check_date);
-  c.period = tax::eighth_monthly_period(day_of(date));
+  // The paychecks of a date lie together: its month and period are read
+  // once a run of them.
+  const std::uint8_t* date = r.bytes.data() + P::check_date.offset;
+  std::uint64_t head;
+  std::uint16_t tail;
+  std::memcpy(&head, date, sizeof head);
+  std::memcpy(&tail, date + 8, sizeof tail);
+  if (!run_.started || head != run_.head || tail != run_.tail) [[unlikely]] {
+    run_.head = head;
+    run_.tail = tail;
+    run_.started = true;
+    run_.month = Period::month_of(r) - 3 * (quarter_ - 1);
+    run_.period = tax::eighth_monthly_period(day_of(r.view(P::check_date)));
+  }
+  c.month = run_.month;
+  c.period = run_.period;
 
   c.liability = tax::federal_liability(r, owed, {f_.rates.ss_employer, f_.rates.hi_employer});
   const auto m = static_cast<std::size_t>(c.month - 1);

@@ -127,6 +127,15 @@ class Form941Passes {
   std::vector<tax::QuarterFica> standing_;  // by employee - 1
   Form941 f_;
   std::int64_t first_ = 0, last_ = 0;
+  // The check date of the run of paychecks the second pass is in (its bytes
+  // as the record holds them; no record's until the first), with its month
+  // within the quarter and its period.
+  struct DateRun {
+    std::uint64_t head = 0;
+    std::uint16_t tail = 0;
+    bool started = false;
+    int month = 0, period = 0;
+  } run_;
 };
 
 // Where the return's figures come from.

@@ -6,6 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "btrt/file.h"
 #include "btrt/util.h"
@@ -30,6 +34,12 @@ double field(const P& r, SingleField f) {
   return static_cast<double>(r.get(f));
 }
 
+// state_wages(), for the passes to take in their loops.
+[[gnu::always_inline]] inline double wages_of(const P& r) {
+  return field(r, P::gross_pay) + field(r, P::fringe_benefits) - field(r, P::cafeteria_plan) +
+         field(r, P::meals_furnished);
+}
+
 }  // namespace
 
 StateRates state_rates_of(const SharedBlock& b) {
@@ -45,8 +55,7 @@ StateRates state_rates_of(const SharedBlock& b) {
 }
 
 double state_wages(const P& r) {
-  return field(r, P::gross_pay) + field(r, P::fringe_benefits) - field(r, P::cafeteria_plan) +
-         field(r, P::meals_furnished);
+  return wages_of(r);
 }
 
 StatePass::StatePass(int quarter, std::string state, bool state_option,
@@ -112,7 +121,7 @@ void StatePass::add_paycheck(const P& r) {
   const int q = quarter_taken(r, run_);
   if (q == 0) return;
   Sums& s = sums_[static_cast<std::size_t>(r.get(P::employee_record_number) - 1)];
-  const double sw = state_wages(r);
+  const double sw = wages_of(r);
   s.quarters[static_cast<std::size_t>(q - 1)] += sw;
   if (q != quarter_) return;
   s.wages += sw;
@@ -134,7 +143,7 @@ bool StatePass::add_all(btrt::File& payroll, const PassScope& scope) {
       span.first_record = first;
       span.last_record = last;
       return period_pass(payroll, span, [this](std::int64_t, const P& r) {
-        if (quarter_taken(r, run_) == quarter_) add_totals(r, state_wages(r));
+        if (quarter_taken(r, run_) == quarter_) add_totals(r, wages_of(r));
       });
     }
   }
@@ -171,7 +180,7 @@ bool StatePass::employees_in_parts(btrt::File& payroll, const PassScope& scope, 
           run.rows = run.own.data();
         }
         Sums& s = run.rows[r.get(P::employee_record_number) - 1];
-        const double sw = state_wages(r);
+        const double sw = wages_of(r);
         note(run.seen, r, P::gross_pay);
         note(run.seen, r, P::fringe_benefits);
         note(run.seen, r, P::cafeteria_plan);
@@ -313,47 +322,97 @@ StateReturn StatePass::figures(const StateRates& rates, std::string rules_state,
   return t;
 }
 
+namespace {
+
+// The employees of the return with their list's order (employee numbers).
+struct Staff {
+  std::vector<StateEmployee> employees;
+  std::vector<int> order;
+};
+
+// The n employees of the open employee file, read once for the employees
+// and their list.
+Staff read_staff(EmployeeFile& f, std::int64_t n) {
+  Staff s;
+  s.employees.reserve(static_cast<std::size_t>(n));
+  EmployeeListBuilder list(static_cast<std::size_t>(n));
+  f.scan(1, n, [&](std::int64_t i, const EmployeeRecord& e) {
+    const std::string_view code = e.view(EmployeeRecord::unemployment_code);
+    s.employees.push_back({!code.empty() && code[0] >= '0' && code[0] <= '9' ? code[0] - '0' : 0,
+                           std::string(e.view(EmployeeRecord::social_security_number)), ""});
+    list.add(i, e);
+    return true;
+  });
+  std::vector<EmployeeListBuilder::Entry> entries = list.entries();
+  s.order.reserve(entries.size());
+  for (auto& entry : entries) {
+    const int e = entry.record;
+    if (e < 1 || e > static_cast<int>(s.employees.size())) continue;
+    s.order.push_back(e);
+    // As the list shows it: the first characters of the name.
+    std::string& name = s.employees[static_cast<std::size_t>(e - 1)].name;
+    name = std::move(entry.name);
+    name.resize(shown_list_name(name).size());
+  }
+  return s;
+}
+
+}  // namespace
+
 std::optional<StateReturn> compute_state_return(const SharedBlock& b, int quarter,
                                                 const std::string& state,
                                                 const std::function<bool()>& stop) {
-  std::vector<StateEmployee> employees;
-  std::vector<int> order;
+  std::optional<EmployeeFile> staff_file;
+  std::int64_t n = 0;
   if (btrt::file_exists(b.employee_file_name)) {
-    auto f = EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only);
-    const std::int64_t n = f.count();
-    employees.reserve(static_cast<std::size_t>(n));
-    // One read for the employees and their list.
-    EmployeeListBuilder list(static_cast<std::size_t>(n));
-    f.scan(1, n, [&](std::int64_t i, const EmployeeRecord& e) {
-      const std::string_view code = e.view(EmployeeRecord::unemployment_code);
-      employees.push_back({!code.empty() && code[0] >= '0' && code[0] <= '9' ? code[0] - '0' : 0,
-                           std::string(e.view(EmployeeRecord::social_security_number)), ""});
-      list.add(i, e);
-      return true;
-    });
-    std::vector<EmployeeListBuilder::Entry> entries = list.entries();
-    order.reserve(entries.size());
-    for (auto& entry : entries) {
-      const int e = entry.record;
-      if (e < 1 || e > static_cast<int>(employees.size())) continue;
-      order.push_back(e);
-      // As the list shows it: the first characters of the name.
-      std::string& name = employees[static_cast<std::size_t>(e - 1)].name;
-      name = std::move(entry.name);
-      name.resize(shown_list_name(name).size());
+    staff_file.emplace(EmployeeFile::open(b.employee_file_name, btrt::File::Mode::read_only));
+    n = staff_file->count();
+  }
+  // The pass needs only how many employees there are; the employees
+  // themselves are read beside it, on a thread of their own, where there is
+  // a processor to spare and no Esc to ask (whose key would be asked for
+  // before a failed read of the employees said so).
+  Staff staff;
+  std::exception_ptr staff_error;
+  std::thread reader;
+  if (staff_file && !stop && btrt::helper_threads(1) > 0) {
+    try {
+      reader = std::thread([&] {
+        try {
+          staff = read_staff(*staff_file, n);
+        } catch (...) {
+          staff_error = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: read here, before the pass.
     }
   }
-  StatePass pass(quarter, state, b.state_option == "5", std::move(employees));
-  const auto deposits = btrt::file_exists(b.deposit_file_name)
-                            ? read_quarter_deposits(b.deposit_file_name, quarter)
-                            : std::array<double, deposit_kinds>{};
-  if (btrt::file_exists(b.payroll_file_name)) {
-    btrt::File payroll = btrt::File::open(b.payroll_file_name, btrt::File::Mode::read_only);
-    PassScope scope(Period::year(), pass.employees());
-    scope.stop = stop;
-    if (!pass.add_all(payroll, scope)) return std::nullopt;
+  if (staff_file && !reader.joinable()) staff = read_staff(*staff_file, n);
+
+  StatePass pass(quarter, state, b.state_option == "5", std::vector<StateEmployee>(n));
+  std::array<double, deposit_kinds> deposits{};
+  bool complete = true;
+  std::exception_ptr error;
+  try {
+    if (btrt::file_exists(b.deposit_file_name))
+      deposits = read_quarter_deposits(b.deposit_file_name, quarter);
+    if (btrt::file_exists(b.payroll_file_name)) {
+      btrt::File payroll = btrt::File::open(b.payroll_file_name, btrt::File::Mode::read_only);
+      PassScope scope(Period::year(), pass.employees());
+      scope.stop = stop;
+      complete = pass.add_all(payroll, scope);
+    }
+  } catch (...) {
+    error = std::current_exception();
   }
-  return std::move(pass).finish(state_rates_of(b), b.company_state, deposits, order);
+  if (reader.joinable()) reader.join();
+  // A failed read of the employees is told first, as when it came first.
+  if (staff_error) std::rethrow_exception(staff_error);
+  if (error) std::rethrow_exception(error);
+  if (!complete) return std::nullopt;
+  pass.employees_ = std::move(staff.employees);
+  return std::move(pass).finish(state_rates_of(b), b.company_state, deposits, staff.order);
 }
 
 }  // namespace bt::btqr
