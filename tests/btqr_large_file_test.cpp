@@ -3,7 +3,8 @@
 // (the same company figured again on one processor), for quarters whose
 // paychecks lie at the start, in the middle and at the end of the file,
 // with late paychecks out of date order, records of no employee and deleted
-// records, and with a paycheck of a negative amount.
+// records, and with a paycheck of a negative amount; Esc ends the runs with
+// no return.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -205,6 +206,8 @@ TEST_P(LargeFileTest, Form941InRunsIsThatOfOnePass) {
     EXPECT_GT(spread->line2, 0);
     EXPECT_EQ(numbers(*spread), numbers(*alone));
   }
+  // Esc ends the runs, and there is no return.
+  EXPECT_FALSE(compute_form941(files_of(block), 2, rates_of(block), [] { return true; }));
 }
 
 TEST_P(LargeFileTest, StateReturnInRunsIsThatOfOnePass) {
@@ -226,6 +229,7 @@ TEST_P(LargeFileTest, StateReturnInRunsIsThatOfOnePass) {
       }
     }
   }
+  EXPECT_FALSE(compute_state_return(block, 2, "NY", [] { return true; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Amounts, LargeFileTest, ::testing::Values(false, true),
