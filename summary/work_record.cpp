@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "btrt/run_error.h"
@@ -90,13 +91,16 @@ std::string quarter_label(int month) {
   return labels[quarter_of(month) - 1];
 }
 
-// A piece of the year's paychecks in employee order: the last one stays in
-// memory, the others are on the temporary file, each read back through a
-// small buffer of its own. Every employee's paychecks come from the runs in
-// turn, so each run is read from its start to its end once; a run's next
-// paycheck says whose it is, so nothing per employee is kept for a run.
+// A piece of the year's paychecks in employee order: those kept last by
+// each run of the pass stay in memory, the others are on the temporary
+// file, each read back through a small buffer of its own. Every employee's
+// paychecks come from the pieces in turn, so each piece is read from its
+// start to its end once; a piece's next paycheck says whose it is, so
+// nothing per employee is kept for a piece.
 struct WorkRecordPass::Run {
-  // In memory: kept_ in employee order.
+  // In memory: the paychecks in file order and their places in employee
+  // order.
+  std::vector<Paycheck> kept;
   std::vector<std::uint32_t> order;
   std::size_t order_at = 0;
   // On the file: where the run's unread paychecks are.
@@ -104,6 +108,17 @@ struct WorkRecordPass::Run {
   std::uint64_t at = 0, end = 0;
   std::vector<Paycheck> buffer;
   std::size_t buffer_at = 0, filled = 0;
+};
+
+// What one run of the pass keeps, written by that run's thread alone (its
+// own cache lines; the arrays by employee made on that thread).
+struct alignas(64) WorkRecordPass::Keeper {
+  std::size_t bound = 1;                    // paychecks in memory before they go to the file
+  std::vector<Paycheck> kept;               // not yet on the temporary file
+  std::vector<std::unique_ptr<Run>> runs;   // on the file, in file order
+  std::vector<std::int64_t> last_paycheck;  // by employee
+  std::vector<std::uint32_t> paychecks;     // by employee
+  std::int64_t last_record = 0;
 };
 
 namespace {
@@ -136,48 +151,80 @@ WorkRecordPass::WorkRecordPass(const SharedBlock& b, int employee, std::size_t m
   for (int e : selected_) wanted[static_cast<std::size_t>(e)] = true;
   last_paycheck_.assign(static_cast<std::size_t>(count) + 1, 0);
   paychecks_.assign(static_cast<std::size_t>(count) + 1, 0);
-  kept_.reserve(std::min<std::size_t>(memory_paychecks_, 4096));
 
-  PassScope scope(Period::year(), count);
-  scope.no_employee = true;  // they count as records after a paycheck
-  scope.deleted = true;
-  period_pass(b.payroll_file_name, scope, [&](std::int64_t n, const P& r) {
-    last_record_ = n;
-    const int e = r.get(P::employee_record_number);
-    if (e < 1 || e > count || !wanted[static_cast<std::size_t>(e)]) return;
-    const int month = Period::month_of(r);
-    if (month == 13) return;
-    last_paycheck_[static_cast<std::size_t>(e)] = n;
-    ++paychecks_[static_cast<std::size_t>(e)];
-    keep(r, e, month);
-  });
-  // What is left in memory is the last run.
-  auto run = std::make_unique<Run>();
-  run->order = employee_order(kept_, records_.size());
-  runs_.push_back(std::move(run));
-  // The runs on the file share a read-back buffer of a quarter of the
+  std::size_t parts = 1;
+  std::optional<btrt::File> payroll;
+  if (btrt::file_exists(b.payroll_file_name)) {
+    payroll.emplace(btrt::File::open(b.payroll_file_name, btrt::File::Mode::read_only));
+    parts = pass_parts(record_count(payroll->length(), P::size));
+  }
+  std::vector<Keeper> keepers(parts);
+  for (Keeper& k : keepers) k.bound = std::max<std::size_t>(memory_paychecks_ / parts, 1);
+  if (payroll) {
+    PassScope scope(Period::year(), count);
+    scope.no_employee = true;  // they count as records after a paycheck
+    scope.deleted = true;
+    period_pass_in_parts(*payroll, scope, parts, [&](std::size_t part, std::int64_t n, const P& r) {
+      Keeper& k = keepers[part];
+      if (k.last_paycheck.empty()) {
+        k.last_paycheck.assign(static_cast<std::size_t>(count) + 1, 0);
+        k.paychecks.assign(static_cast<std::size_t>(count) + 1, 0);
+        k.kept.reserve(std::min<std::size_t>(k.bound, 4096));
+      }
+      k.last_record = n;
+      const int e = r.get(P::employee_record_number);
+      if (e < 1 || e > count || !wanted[static_cast<std::size_t>(e)]) return;
+      const int month = Period::month_of(r);
+      if (month == 13) return;
+      k.last_paycheck[static_cast<std::size_t>(e)] = n;
+      ++k.paychecks[static_cast<std::size_t>(e)];
+      keep(k, r, e, month);
+    });
+  }
+  // The runs in file order: each one's pieces on the file, then what it
+  // has left in memory.
+  for (Keeper& k : keepers) {
+    last_record_ = std::max(last_record_, k.last_record);
+    for (std::size_t e = 0; e < k.paychecks.size(); ++e) {
+      paychecks_[e] += k.paychecks[e];
+      last_paycheck_[e] = std::max(last_paycheck_[e], k.last_paycheck[e]);
+    }
+    for (auto& run : k.runs) runs_.push_back(std::move(run));
+    auto run = std::make_unique<Run>();
+    run->order = employee_order(k.kept, records_.size());
+    run->kept = std::move(k.kept);
+    runs_.push_back(std::move(run));
+  }
+  // The pieces on the file share a read-back buffer of a quarter of the
   // memory bound.
-  const std::size_t on_file = runs_.size() - 1;
-  for (std::size_t i = 0; i < on_file; ++i)
-    runs_[i]->buffer.resize(std::max<std::size_t>(1, memory_paychecks_ / 4 / on_file));
+  std::size_t on_file = 0;
+  for (const auto& run : runs_) on_file += run->on_file;
+  for (auto& run : runs_)
+    if (run->on_file) run->buffer.resize(std::max<std::size_t>(1, memory_paychecks_ / 4 / on_file));
 }
 
 WorkRecordPass::~WorkRecordPass() = default;
 
-void WorkRecordPass::keep(const PayrollRecord& r, int employee, int month) {
+void WorkRecordPass::keep(Keeper& k, const PayrollRecord& r, int employee, int month) {
   Paycheck p;
   p.employee = static_cast<std::int16_t>(employee);
   // Only whether a month is 0, and its quarter, matter from here on.
   p.month = static_cast<std::int8_t>(std::clamp(month, -1, 99));
   std::memcpy(p.label, r.bytes.data() + P::check_date.offset, sizeof p.label);
   for (std::size_t i = 0; i < std::size(kept_fields); ++i) p.singles[i] = r.get(kept_fields[i]);
-  kept_.push_back(p);
-  if (kept_.size() >= memory_paychecks_) spill();
+  k.kept.push_back(p);
+  if (k.kept.size() >= k.bound) spill(k);
 }
 
-// Writes the paychecks in memory to the end of the temporary file in
-// employee order, as one run.
-void WorkRecordPass::spill() {
+// Writes a run's paychecks in memory in employee order to the temporary
+// file, as one piece; the runs of the pass take turns at the file.
+void WorkRecordPass::spill(Keeper& k) {
+  const std::vector<std::uint32_t> order = employee_order(k.kept, records_.size());
+  auto run = std::make_unique<Run>();
+  run->on_file = true;
+  std::vector<Paycheck> out;
+  out.reserve(std::min<std::size_t>(k.kept.size(), 4096));
+  const std::lock_guard<std::mutex> lock(spill_lock_);
   if (!spill_.is_open()) {
     // Beside the payroll file, under a name of this process; the name goes
     // at once, so nothing is left of the file when the run ends, however.
@@ -186,14 +233,9 @@ void WorkRecordPass::spill() {
     spill_ = btrt::File::open(path, btrt::File::Mode::create);
     btrt::remove_file(path);
   }
-  const std::vector<std::uint32_t> order = employee_order(kept_, records_.size());
-  auto run = std::make_unique<Run>();
-  run->on_file = true;
   run->at = spill_end_;
-  std::vector<Paycheck> out;
-  out.reserve(std::min<std::size_t>(kept_.size(), 4096));
   for (std::size_t i = 0; i < order.size(); ++i) {
-    out.push_back(kept_[order[i]]);
+    out.push_back(k.kept[order[i]]);
     if (out.size() == out.capacity() || i + 1 == order.size()) {
       spill_.write_at(spill_end_, bytes_of(out));
       spill_end_ += out.size() * sizeof(Paycheck);
@@ -201,12 +243,12 @@ void WorkRecordPass::spill() {
     }
   }
   run->end = spill_end_;
-  runs_.push_back(std::move(run));
-  kept_.clear();
+  k.runs.push_back(std::move(run));
+  k.kept.clear();
 }
 
 const WorkRecordPass::Paycheck* WorkRecordPass::peek(Run& r) {
-  if (!r.on_file) return r.order_at < r.order.size() ? &kept_[r.order[r.order_at]] : nullptr;
+  if (!r.on_file) return r.order_at < r.order.size() ? &r.kept[r.order[r.order_at]] : nullptr;
   if (r.buffer_at == r.filled) {
     if (r.at == r.end) return nullptr;
     const std::size_t n = static_cast<std::size_t>(

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,10 @@ std::string quarter_label(int month);
 // is made; what each employee's lines need of his paychecks is kept, not
 // the lines. Past a bound in memory it goes to a temporary file beside the
 // payroll file, grouped by employee, so that memory stays the same however
-// many paychecks the year holds.
+// many paychecks the year holds. A large payroll file is read in runs side
+// by side, each keeping its own paychecks under its share of the bound; the
+// runs' paychecks are read back in run order, so each employee's stay in
+// file order.
 class WorkRecordPass {
  public:
   // Paychecks kept in memory before they go to the temporary file.
@@ -92,8 +96,9 @@ class WorkRecordPass {
 
  private:
   struct Run;
-  void keep(const PayrollRecord& r, int employee, int month);
-  void spill();
+  struct Keeper;
+  void keep(Keeper& k, const PayrollRecord& r, int employee, int month);
+  void spill(Keeper& k);
   const Paycheck* peek(Run& r);
   bool take(Paycheck& p);
 
@@ -104,8 +109,8 @@ class WorkRecordPass {
   std::vector<std::uint32_t> paychecks_;     // how many each one has, by employee
   std::int64_t last_record_ = 0;             // of the file, as the pass saw it
   std::size_t memory_paychecks_;
-  std::vector<Paycheck> kept_;  // the paychecks not yet on the temporary file
   std::vector<std::unique_ptr<Run>> runs_;
+  std::mutex spill_lock_;  // the temporary file and its end, for the runs of the pass
   btrt::File spill_;
   std::uint64_t spill_end_ = 0;
 

@@ -5,18 +5,23 @@
 // their patterns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "btrt/run_error.h"
 #include "demo_pay_days.h"
 #include "page_kit.h"
 #include "shared/employee_record.h"
 #include "shared/format_pattern.h"
+#include "shared/period_pass.h"
 #include "shared/record_file.h"
 #include "summary/work_record.h"
 #include "summary/work_record_page.h"
@@ -262,6 +267,67 @@ TEST(WorkRecordFigures, EntryLinesAreTheirPatterns) {
             << v << " " << label;
         EXPECT_EQ(lines.second(a), second(a.fringe, a.local, a.sdi)) << v;
       }
+}
+
+// A payroll file large enough to be cut into runs, each run keeping its own
+// paychecks and sending them to the temporary file past its share of the
+// bound: read back, every employee's paychecks are those one pass keeps, in
+// file order, with the file's records after his last as one pass sees them.
+TEST(WorkRecordFigures, RunsSideBySideKeepFileOrder) {
+  constexpr int count = 70'000;
+  ASSERT_GT(pass_parts(count), 1u);
+  DemoPayDays h("");
+  const auto employees = read_all_records<EmployeeRecord>(h.block.employee_file_name);
+  const int staff = static_cast<int>(employees.size());
+  {
+    std::ofstream(h.block.payroll_file_name, std::ios::binary | std::ios::trunc).close();
+    auto payroll = PayrollFile::open(h.block.payroll_file_name);
+    for (int n = 1; n <= count; ++n) {
+      P r = P::blank();
+      // Employee 1's paychecks only in the first stretch of the file,
+      // employee 2's only in the last; the others' everywhere.
+      const int e = n < 2000 ? 1 : n > count - 2000 ? 2 : 3 + n % (staff - 2);
+      r.set(P::employee_record_number, static_cast<std::int16_t>(e));
+      char date[32];
+      std::snprintf(date, sizeof date, "%02d-%02d-1991", 1 + n * 12 / (count + 1), 1 + n % 28);
+      r.set(P::check_date, date);
+      r.set(P::gross_pay, static_cast<float>(n));
+      if (n % 997 == 0) r.mark_deleted(P::deleted_on_screen);
+      payroll.append(r);
+    }
+    payroll.close();
+  }
+  // What one pass keeps: each active employee's paychecks, as their gross.
+  std::vector<std::vector<int>> want(static_cast<std::size_t>(staff) + 1);
+  PassScope scope(Period::year(), staff);
+  period_pass(h.block.payroll_file_name, scope, [&](std::int64_t, const P& r) {
+    want[static_cast<std::size_t>(r.get(P::employee_record_number))].push_back(
+        static_cast<int>(r.get(P::gross_pay)));
+  });
+  for (std::size_t bound : {WorkRecordPass::default_memory_paychecks, std::size_t{1000}}) {
+    SCOPED_TRACE(bound);
+    WorkRecordPass pass(h.block, 0, bound);
+    std::vector<std::vector<int>> got(want.size());
+    std::vector<int> records_after;
+    while (const EmployeeWork* w = pass.next_employee()) {
+      WorkLine line;
+      while (pass.next_line(line)) {
+        if (line.kind != WorkLine::Kind::paycheck) continue;
+        got[static_cast<std::size_t>(w->employee)].push_back(static_cast<int>(line.amounts.gross));
+        if (line.records_after) records_after.push_back(w->employee);
+      }
+    }
+    for (int e = 1; e <= staff; ++e)
+      if (employees[static_cast<std::size_t>(e - 1)].get(EmployeeRecord::status) != "1")
+        want[static_cast<std::size_t>(e)].clear();
+    EXPECT_EQ(got, want);
+    ASSERT_FALSE(want[1].empty());
+    ASSERT_FALSE(want[2].empty());
+    // Every active employee with paychecks but the one with the file's last
+    // record has records after his last.
+    EXPECT_EQ(std::count(records_after.begin(), records_after.end(), 2), 0);
+    EXPECT_EQ(std::count(records_after.begin(), records_after.end(), 1), 1);
+  }
 }
 
 }  // namespace
