@@ -408,9 +408,13 @@ TEST(EmployeeTotals, RunsSideBySideMakeOnePassSums) {
               &EmployeeSums::k401_plan, &EmployeeSums::meals_furnished,
               &EmployeeSums::non_taxable_pay}) {
           ASSERT_EQ(whole.*field, want.*field) << e;
-          if (got.*field != 0) ASSERT_EQ(got.*field, want.*field) << e << " " << int(kept);
+          if (got.*field != 0) {
+            ASSERT_EQ(got.*field, want.*field) << e << " " << int(kept);
+          }
         }
-        if (kept == SumsKept::deductions) ASSERT_EQ(got.deductions, want.deductions) << e;
+        if (kept == SumsKept::deductions) {
+          ASSERT_EQ(got.deductions, want.deductions) << e;
+        }
       }
     }
     if (c.one_negative) {
