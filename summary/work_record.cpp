@@ -98,6 +98,10 @@ std::string quarter_label(int month) {
 // start to its end once; a piece's next paycheck says whose it is, so
 // nothing per employee is kept for a piece.
 struct WorkRecordPass::Run {
+  // Where the paychecks of each group of index_step employee numbers start
+  // in employee order (the last entry: their count), for reading a range
+  // of employees alone.
+  std::vector<std::uint32_t> starts;
   // In memory: the paychecks in file order and their places in employee
   // order.
   std::vector<Paycheck> kept;
@@ -105,7 +109,7 @@ struct WorkRecordPass::Run {
   std::size_t order_at = 0;
   // On the file: where the run's unread paychecks are.
   bool on_file = false;
-  std::uint64_t at = 0, end = 0;
+  std::uint64_t begin = 0, at = 0, end = 0;
   std::vector<Paycheck> buffer;
   std::size_t buffer_at = 0, filled = 0;
 };
@@ -123,13 +127,21 @@ struct alignas(64) WorkRecordPass::Keeper {
 
 namespace {
 
+// Employee numbers a piece's index tells apart.
+constexpr std::size_t index_step = 16;
+
 // The places of the paychecks in employee order, file order kept among
-// each employee's.
+// each employee's; starts: where each group of index_step employee numbers
+// begins in that order.
 std::vector<std::uint32_t> employee_order(const std::vector<WorkRecordPass::Paycheck>& kept,
-                                          std::size_t employees) {
+                                          std::size_t employees,
+                                          std::vector<std::uint32_t>& starts) {
   std::vector<std::uint32_t> start(employees + 2, 0);
   for (const auto& p : kept) ++start[static_cast<std::size_t>(p.employee) + 1];
   for (std::size_t e = 1; e < start.size(); ++e) start[e] += start[e - 1];
+  starts.assign((employees + 1) / index_step + 2, 0);
+  for (std::size_t g = 0; g + 1 < starts.size(); ++g) starts[g] = start[g * index_step];
+  starts.back() = static_cast<std::uint32_t>(kept.size());
   std::vector<std::uint32_t> order(kept.size());
   for (std::size_t i = 0; i < kept.size(); ++i)
     order[start[static_cast<std::size_t>(kept[i].employee)]++] = static_cast<std::uint32_t>(i);
@@ -191,7 +203,7 @@ WorkRecordPass::WorkRecordPass(const SharedBlock& b, int employee, std::size_t m
     }
     for (auto& run : k.runs) runs_.push_back(std::move(run));
     auto run = std::make_unique<Run>();
-    run->order = employee_order(k.kept, records_.size());
+    run->order = employee_order(k.kept, records_.size(), run->starts);
     run->kept = std::move(k.kept);
     runs_.push_back(std::move(run));
   }
@@ -219,8 +231,8 @@ void WorkRecordPass::keep(Keeper& k, const PayrollRecord& r, int employee, int m
 // Writes a run's paychecks in memory in employee order to the temporary
 // file, as one piece; the runs of the pass take turns at the file.
 void WorkRecordPass::spill(Keeper& k) {
-  const std::vector<std::uint32_t> order = employee_order(k.kept, records_.size());
   auto run = std::make_unique<Run>();
+  const std::vector<std::uint32_t> order = employee_order(k.kept, records_.size(), run->starts);
   run->on_file = true;
   std::vector<Paycheck> out;
   out.reserve(std::min<std::size_t>(k.kept.size(), 4096));
@@ -233,7 +245,7 @@ void WorkRecordPass::spill(Keeper& k) {
     spill_ = btrt::File::open(path, btrt::File::Mode::create);
     btrt::remove_file(path);
   }
-  run->at = spill_end_;
+  run->begin = run->at = spill_end_;
   for (std::size_t i = 0; i < order.size(); ++i) {
     out.push_back(k.kept[order[i]]);
     if (out.size() == out.capacity() || i + 1 == order.size()) {
@@ -282,22 +294,26 @@ bool WorkRecordPass::take(Paycheck& p) {
   return false;
 }
 
+void WorkRecordPass::header_of(int e, EmployeeWork& w) const {
+  using E = EmployeeRecord;
+  const E& r = records_[static_cast<std::size_t>(e - 1)];
+  w.employee = e;
+  w.name = r.display_name();
+  w.social_security_number = r.get(E::social_security_number);
+  w.marital_status = r.get(E::federal_marital_status);
+  w.allowances = r.get(E::federal_allowances);
+  w.street = btrt::trim_right(r.get(E::street_address));
+  w.city_line = btrt::trim_right(r.get(E::city)) + " " + r.get(E::state_code) + " " +
+                btrt::trim_right(r.get(E::zip_code));
+}
+
 const EmployeeWork* WorkRecordPass::next_employee() {
   Paycheck skipped;
   while (left_ > 0 && take(skipped)) --left_;
   if (next_ >= selected_.size()) return nullptr;
-  using E = EmployeeRecord;
   const int e = selected_[next_++];
-  const E& r = records_[static_cast<std::size_t>(e - 1)];
   current_ = {};
-  current_.employee = e;
-  current_.name = r.display_name();
-  current_.social_security_number = r.get(E::social_security_number);
-  current_.marital_status = r.get(E::federal_marital_status);
-  current_.allowances = r.get(E::federal_allowances);
-  current_.street = btrt::trim_right(r.get(E::street_address));
-  current_.city_line = btrt::trim_right(r.get(E::city)) + " " + r.get(E::state_code) + " " +
-                       btrt::trim_right(r.get(E::zip_code));
+  header_of(e, current_);
   left_ = paychecks_[static_cast<std::size_t>(e)];
   run_ = 0;
   previous_month_ = 0;
@@ -346,6 +362,77 @@ bool WorkRecordPass::next_line(WorkLine& line) {
   current_.year += paycheck.amounts;
   pending_ = subtotal;
   return true;
+}
+
+void WorkRecordPass::read_employees(int first, int last, std::vector<EmployeeWork>& out) {
+  // Each piece's paychecks of the range, in employee order.
+  std::vector<std::vector<Paycheck>> pieces(runs_.size());
+  const auto group = [](int e) { return static_cast<std::size_t>(e) / index_step; };
+  for (std::size_t k = 0; k < runs_.size(); ++k) {
+    const Run& r = *runs_[k];
+    const std::size_t from = r.starts[std::min(group(first), r.starts.size() - 1)];
+    const std::size_t to = r.starts[std::min(group(last - 1) + 1, r.starts.size() - 1)];
+    std::vector<Paycheck>& got = pieces[k];
+    got.resize(to - from);
+    if (!r.on_file) {
+      for (std::size_t i = from; i < to; ++i) got[i - from] = r.kept[r.order[i]];
+      continue;
+    }
+    const auto bytes = bytes_of(std::span(got));
+    const std::uint64_t at = r.begin + from * sizeof(Paycheck);
+    for (std::size_t done = 0; done < bytes.size();) {
+      const std::size_t n = spill_.read_at(at + done, bytes.subspan(done));
+      if (n == 0)
+        throw btrt::RunError(btrt::err::input_past_end, "work record: temporary file cut short");
+      done += n;
+    }
+  }
+  std::vector<std::size_t> place(runs_.size(), 0);
+  std::size_t count = 0;
+  const auto begin = std::lower_bound(selected_.begin(), selected_.end(), first);
+  for (auto s = begin; s != selected_.end() && *s < last; ++s) {
+    const int e = *s;
+    if (out.size() == count) out.emplace_back();
+    EmployeeWork& w = out[count++];
+    std::vector<WorkLine> lines = std::move(w.lines);
+    lines.clear();
+    w = {};
+    header_of(e, w);
+    // His paychecks from the pieces in turn, so in file order, made into
+    // lines as next_line() makes them.
+    std::int64_t left = paychecks_[static_cast<std::size_t>(e)];
+    const bool after_last = last_paycheck_[static_cast<std::size_t>(e)] < last_record_;
+    int previous_month = 0;
+    WorkAmounts quarter;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      const std::vector<Paycheck>& piece = pieces[k];
+      std::size_t& i = place[k];
+      while (i < piece.size() && piece[i].employee < e) ++i;
+      for (; i < piece.size() && piece[i].employee == e && left > 0; ++i) {
+        const Paycheck& p = piece[i];
+        --left;
+        const int month = p.month;
+        if (previous_month != 0 && quarter_of(month) > quarter_of(previous_month)) {
+          lines.push_back({WorkLine::Kind::subtotal, quarter_label(previous_month), quarter});
+          quarter = {};
+        }
+        WorkLine& paycheck = lines.emplace_back();
+        paycheck.label.assign(p.label, sizeof p.label);
+        paycheck.amounts = amounts_of(p);
+        paycheck.records_after = left == 0 && after_last;
+        previous_month = month;
+        quarter += paycheck.amounts;
+        w.year += paycheck.amounts;
+      }
+    }
+    if (!(quarter.gross < 0.01)) {
+      WorkLine& closing = lines.emplace_back();
+      closing = {WorkLine::Kind::subtotal, quarter_label(previous_month), quarter};
+      closing.closing = true;
+    }
+    w.lines = std::move(lines);
+  }
+  out.resize(count);
 }
 
 std::vector<EmployeeWork> work_records(const SharedBlock& b, int employee) {

@@ -85,6 +85,16 @@ class WorkRecordPass {
   // employee's year.
   bool next_line(WorkLine& line);
 
+  // The employees printed, by number, in order.
+  const std::vector<int>& selected() const { return selected_; }
+
+  // The work records, with their lines, of the employees printed whose
+  // numbers are first to last - 1, in order, into out (its records and
+  // their lines reused; out.size() is how many). Several threads may read
+  // at once, each with its own out; an object read this way is not read
+  // with next_employee() as well.
+  void read_employees(int first, int last, std::vector<EmployeeWork>& out);
+
   // What a paycheck's line needs: the label and month of its check date
   // and the singles its amounts are made of.
   struct Paycheck {
@@ -101,6 +111,7 @@ class WorkRecordPass {
   void spill(Keeper& k);
   const Paycheck* peek(Run& r);
   bool take(Paycheck& p);
+  void header_of(int employee, EmployeeWork& w) const;
 
   const SharedBlock& block_;
   std::vector<EmployeeRecord> records_;

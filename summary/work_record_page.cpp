@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "btrt/in_order.h"
 #include "btrt/keys.h"
 #include "btrt/screen.h"
 #include "btrt/util.h"
@@ -28,10 +29,134 @@ const FormatPattern second_line(EntryLines::second_pattern);
 const FormatPattern status_line(
     "\\                          \\  \\          \\      \\\\           ##");
 
+// The lines every employee's header repeats.
+struct HeaderLines {
+  explicit HeaderLines(const SharedBlock& b)
+      : title(text_at(27, "Payroll Detail by Employee")),
+        company(btrt::centre_text(b.company_name, 80)),
+        date("Report Date: " + btrt::date_text(b.today_date)) {}
+  std::string title, company, date;
+};
+
+// One employee's pages, written to `out` (line(text) and form_feed()) from
+// the lines `next` gives (next(line): false after the last). `stop` is
+// asked before each paycheck's record; once it or an earlier employee's
+// answered true (`stopped`), the record ends with the terminated text. The
+// year's totals are read from `w` after the last line.
+template <class Out, class Next, class Stop>
+void employee_pages(Out& out, EntryLines& entry, const HeaderLines& head, const EmployeeWork& w,
+                    WorkLine& line, Next&& next, Stop&& stop, bool& stopped) {
+  static const std::string dashes(80, '-'), equals(80, '=');
+  int lines = 0;
+  const auto header = [&] {
+    out.line();
+    out.line();
+    out.line(head.title);
+    out.line(head.company);
+    out.line(head.date);
+    out.line(text_at(45, "Status   Exemptions"));
+    out.line(status_line(w.name, w.social_security_number, w.marital_status, w.allowances));
+    out.line(w.street);
+    out.line(w.city_line);
+    out.line(equals);
+    out.line("          Pay/          Federal         Sta/Loc Unemp/   Total     Non       Net");
+    out.line("Date    Fringe    Tips      Tax    FICA     Tax    SDI  Deduct Taxable       Pay");
+    out.line(dashes);
+    out.line(" ");
+    lines = 14;
+  };
+  const auto check_page = [&] {
+    if (lines <= 55) return;
+    out.form_feed();
+    header();
+  };
+  const auto amounts = [&](std::string_view label, const WorkAmounts& a) {
+    out.line(entry.first(label, a));
+    out.line(entry.second(a));
+  };
+  header();
+  bool any = false;
+  bool cut = false;  // this employee's paychecks were cut short
+  // The line before: none, a paycheck or a subtotal; and whether that
+  // paycheck had records after it in the file.
+  bool after_paycheck = false, after_subtotal = false, records_after = false;
+  while (next(line)) {
+    const bool subtotal = line.kind == WorkLine::Kind::subtotal;
+    // A subtotal starts the record of the paycheck that follows it.
+    const bool starts_record = subtotal ? !line.closing : !after_subtotal;
+    if (starts_record && !stopped && stop()) {
+      stopped = cut = true;
+    }
+    if (cut) break;
+    if (starts_record || (line.closing && records_after)) check_page();
+    if (subtotal) {
+      out.line(dashes);
+      amounts(line.label, line.amounts);
+      out.line(dashes);
+      out.line(" ");
+      lines += 4;
+    } else {
+      any = true;
+      amounts(line.label, line.amounts);
+      lines += 2;
+    }
+    after_paycheck = !subtotal;
+    after_subtotal = subtotal;
+    records_after = line.records_after;
+  }
+  if (!cut && after_paycheck && records_after) check_page();
+  if (stopped) {
+    out.line(terminated_texts::btrp);
+  } else if (!any) {
+    out.line("There are no payroll records for this employee.");
+  } else {
+    out.line(equals);
+    amounts("Totals", w.year);
+    out.line(equals);
+  }
+  out.form_feed();
+}
+
+// The run as an employee's pages write to it.
+struct RunOut {
+  ReportRun& run;
+  void line(std::string_view text = {}) { run.line(text); }
+  void form_feed() { run.channel().form_feed(true); }
+};
+
+// A batch of employees, read from the pass and their pages made on a
+// helper as text and the ends of its lines; the owner's thread writes them
+// to the run line by line, as the employees' pages would.
+struct PagesBatch {
+  int first = 0, last = 0;  // the employee numbers
+  std::string text;
+  std::vector<std::uint32_t> ends;  // of each line in text; form_feed_mark: a form feed
+  static constexpr std::uint32_t form_feed_mark = std::uint32_t{1} << 31;
+};
+
+struct BatchOut {
+  PagesBatch& b;
+  void line(std::string_view text = {}) {
+    b.text.append(text);
+    b.ends.push_back(static_cast<std::uint32_t>(b.text.size()));
+  }
+  void form_feed() {
+    b.ends.push_back(static_cast<std::uint32_t>(b.text.size()) | PagesBatch::form_feed_mark);
+  }
+};
+
+// What a helper keeps from batch to batch.
+struct PagesMaker {
+  EntryLines entry;
+  WorkLine line;
+  std::vector<EmployeeWork> employees;
+};
+
 class WorkRecords : public Report {
  public:
-  WorkRecords(WorkRecordPass& pass, const SharedBlock& b, const std::function<bool()>& stop)
-      : pass_(pass), b_(b), stop_(stop) {}
+  WorkRecords(WorkRecordPass& pass, const SharedBlock& b, const std::function<bool()>& stop,
+              std::size_t batch_employees)
+      : pass_(pass), head_(b), stop_(stop), batch_employees_(batch_employees) {}
 
   void start() override { done_ = false; }
 
@@ -39,91 +164,74 @@ class WorkRecords : public Report {
   bool record(ReportRun& run) override {
     if (done_) return false;
     done_ = true;
-    bool stopped = false;
-    while (const EmployeeWork* w = pass_.next_employee()) employee(run, *w, stopped);
+    if (stop_ || batch_employees_ == 0 || pass_.employees() < 2) {
+      bool stopped = false;
+      RunOut out{run};
+      const auto next = [this](WorkLine& l) { return pass_.next_line(l); };
+      const auto stop = [this] { return stop_ && stop_(); };
+      while (const EmployeeWork* w = pass_.next_employee())
+        employee_pages(out, entry_, head_, *w, line_, next, stop, stopped);
+    } else {
+      in_batches(run);
+    }
     return false;
   }
 
  private:
-  void employee_header(ReportRun& run, const EmployeeWork& w) {
-    run.line();
-    run.line();
-    run.line(text_at(27, "Payroll Detail by Employee"));
-    run.line(btrt::centre_text(b_.company_name, 80));
-    run.line("Report Date: " + btrt::date_text(b_.today_date));
-    run.line(text_at(45, "Status   Exemptions"));
-    run.line(status_line(w.name, w.social_security_number, w.marital_status, w.allowances));
-    run.line(w.street);
-    run.line(w.city_line);
-    run.line(std::string(80, '='));
-    run.line("          Pay/          Federal         Sta/Loc Unemp/   Total     Non       Net");
-    run.line("Date    Fringe    Tips      Tax    FICA     Tax    SDI  Deduct Taxable       Pay");
-    run.line(std::string(80, '-'));
-    run.line(" ");
-    lines_ = 14;
-  }
-
-  void check_page(ReportRun& run, const EmployeeWork& w) {
-    if (lines_ <= 55) return;
-    run.channel().form_feed(true);
-    employee_header(run, w);
-  }
-
-  void amounts(ReportRun& run, std::string_view label, const WorkAmounts& a) {
-    run.line(entry_.first(label, a));
-    run.line(entry_.second(a));
-  }
-
-  void employee(ReportRun& run, const EmployeeWork& w, bool& stopped) {
-    static const std::string dashes(80, '-'), equals(80, '=');
-    employee_header(run, w);
-    bool any = false;
-    bool cut = false;  // this employee's paychecks were cut short
-    // The line before: none, a paycheck or a subtotal; and whether that
-    // paycheck had records after it in the file.
-    bool after_paycheck = false, after_subtotal = false, records_after = false;
-    while (pass_.next_line(line_)) {
-      const bool subtotal = line_.kind == WorkLine::Kind::subtotal;
-      // A subtotal starts the record of the paycheck that follows it.
-      const bool starts_record = subtotal ? !line_.closing : !after_subtotal;
-      if (starts_record && !stopped && stop_ && stop_()) {
-        stopped = cut = true;
+  // Without a stop nothing runs from one employee's pages to the next's:
+  // the pages are made on a few helpers a batch of employees at a time,
+  // and written here in order.
+  void in_batches(ReportRun& run) {
+    const auto use = [&run](PagesBatch& b) {
+      std::uint32_t from = 0;
+      for (std::uint32_t end : b.ends) {
+        if (end & PagesBatch::form_feed_mark) {
+          run.channel().form_feed(true);
+          continue;
+        }
+        run.line(std::string_view(b.text).substr(from, end - from));
+        from = end;
       }
-      if (cut) break;
-      if (starts_record || (line_.closing && records_after)) check_page(run, w);
-      if (subtotal) {
-        run.line(dashes);
-        amounts(run, line_.label, line_.amounts);
-        run.line(dashes);
-        run.line(" ");
-        lines_ += 4;
-      } else {
-        any = true;
-        amounts(run, line_.label, line_.amounts);
-        lines_ += 2;
-      }
-      after_paycheck = !subtotal;
-      after_subtotal = subtotal;
-      records_after = line_.records_after;
+    };
+    const HeaderLines& head = head_;
+    WorkRecordPass& pass = pass_;
+    btrt::InOrder<PagesBatch, PagesMaker> pages(
+        most_page_helpers, [] { return std::make_unique<PagesMaker>(); },
+        [&head, &pass](PagesMaker& m, PagesBatch& b) {
+          pass.read_employees(b.first, b.last, m.employees);
+          b.text.clear();
+          b.ends.clear();
+          BatchOut out{b};
+          bool stopped = false;
+          const auto never = [] { return false; };
+          for (const EmployeeWork& w : m.employees) {
+            auto at = w.lines.begin();
+            const auto next = [&](WorkLine& l) {
+              if (at == w.lines.end()) return false;
+              l = *at++;
+              return true;
+            };
+            employee_pages(out, m.entry, head, w, m.line, next, never, stopped);
+          }
+        });
+    const std::vector<int>& selected = pass_.selected();
+    for (std::size_t i = 0; i < selected.size(); i += batch_employees_) {
+      PagesBatch& b = pages.to_fill(use);
+      b.first = selected[i];
+      b.last = selected[std::min(selected.size(), i + batch_employees_) - 1] + 1;
+      pages.hand_on();
+      pages.take_ready(use);
     }
-    if (!cut && after_paycheck && records_after) check_page(run, w);
-    if (stopped) {
-      run.line(std::string(terminated_texts::btrp));
-    } else if (!any) {
-      run.line("There are no payroll records for this employee.");
-    } else {
-      run.line(equals);
-      amounts(run, "Totals", w.year);
-      run.line(equals);
-    }
-    run.channel().form_feed(true);
+    pages.take_all(use);
   }
+
+  static constexpr unsigned most_page_helpers = 4;
 
   WorkRecordPass& pass_;
-  const SharedBlock& b_;
+  HeaderLines head_;
   const std::function<bool()>& stop_;
+  std::size_t batch_employees_;
   bool done_ = false;
-  int lines_ = 0;
   EntryLines entry_;
   WorkLine line_;
 };
@@ -236,8 +344,9 @@ std::int64_t EntryLines::cents_of(double v) {
   return s.cents;
 }
 
-void print_work_records(Context& ctx, WorkRecordPass& pass, const std::function<bool()>& stop) {
-  WorkRecords report(pass, ctx.block, stop);
+void print_work_records(Context& ctx, WorkRecordPass& pass, const std::function<bool()>& stop,
+                        std::size_t batch_employees) {
+  WorkRecords report(pass, ctx.block, stop, batch_employees);
   ReportRun(ctx, work_record_style()).run(report, "1");
 }
 

@@ -272,7 +272,8 @@ TEST(WorkRecordFigures, EntryLinesAreTheirPatterns) {
 // A payroll file large enough to be cut into runs, each run keeping its own
 // paychecks and sending them to the temporary file past its share of the
 // bound: read back, every employee's paychecks are those one pass keeps, in
-// file order, with the file's records after his last as one pass sees them.
+// file order, with the file's records after his last as one pass sees them,
+// read one employee after the other or a range of employees at a time.
 TEST(WorkRecordFigures, RunsSideBySideKeepFileOrder) {
   constexpr int count = 70'000;
   ASSERT_GT(pass_parts(count), 1u);
@@ -327,6 +328,26 @@ TEST(WorkRecordFigures, RunsSideBySideKeepFileOrder) {
     // record has records after his last.
     EXPECT_EQ(std::count(records_after.begin(), records_after.end(), 2), 0);
     EXPECT_EQ(std::count(records_after.begin(), records_after.end(), 1), 1);
+
+    // Read a range of employees at a time, out of order, the same.
+    WorkRecordPass ranges(h.block, 0, bound);
+    std::vector<std::vector<int>> by_range(want.size());
+    std::vector<int> after_by_range;
+    std::vector<EmployeeWork> read;
+    for (const auto& [first, last] : {std::pair{4, staff + 1}, std::pair{1, 2}, std::pair{2, 4}}) {
+      ranges.read_employees(first, last, read);
+      for (const EmployeeWork& w : read)
+        for (const WorkLine& line : w.lines) {
+          if (line.kind != WorkLine::Kind::paycheck) continue;
+          by_range[static_cast<std::size_t>(w.employee)].push_back(
+              static_cast<int>(line.amounts.gross));
+          if (line.records_after) after_by_range.push_back(w.employee);
+        }
+    }
+    EXPECT_EQ(by_range, want);
+    std::sort(records_after.begin(), records_after.end());
+    std::sort(after_by_range.begin(), after_by_range.end());
+    EXPECT_EQ(after_by_range, records_after);
   }
 }
 

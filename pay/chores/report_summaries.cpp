@@ -2,6 +2,7 @@
 // pages as BTSM prints, or the figures by name.
 #include "pay/chores/report_summaries.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 
@@ -282,8 +283,26 @@ ordered_json work_record_figures(Context& ctx, const ReportRequest& request) {
   return figures;
 }
 
-// The text of work_record_figures(), one employee at a time as the pass
-// reads them back.
+// A batch of employees of the work record: their objects made on a helper
+// by a writer that goes on inside the report's array of employees.
+struct EmployeesBatch {
+  int first = 0, last = 0;  // the employee numbers
+  std::string text;
+};
+
+struct EmployeesWriter {
+  EmployeesWriter() { j.continue_object(2); }
+  std::string* out = nullptr;
+  JsonText j{[this](std::string_view piece) { out->append(piece); }};
+  std::vector<EmployeeWork> employees;
+};
+
+// Employees of a batch, and the most helpers that make them.
+constexpr std::size_t work_record_batch = 64;
+constexpr unsigned most_employee_helpers = 4;
+
+// The text of work_record_figures(), a batch of employees at a time on a
+// few helpers, put in place here in order.
 void work_record_figures_text(Context& ctx, const ReportRequest& request,
                               const std::function<void(std::string_view)>& write) {
   // The pass first: what can fail in reading the files fails before any
@@ -295,14 +314,26 @@ void work_record_figures_text(Context& ctx, const ReportRequest& request,
   j.member("company", shown_text(ctx.block.company_name));
   j.member("report_date", ctx.block.today_date);
   j.key("employees").begin_array();
-  EmployeeWork w;
-  while (const EmployeeWork* next = pass.next_employee()) {
-    w = *next;
-    WorkLine line;
-    while (pass.next_line(line)) w.lines.push_back(line);
-    w.year = next->year;
-    employee_text(j, w);
+  const auto written = [&j](EmployeesBatch& b) { j.members(b.text); };
+  const std::vector<int>& selected = pass.selected();
+  btrt::InOrder<EmployeesBatch, EmployeesWriter> helpers(
+      selected.size() > work_record_batch ? most_employee_helpers : 0,
+      [] { return std::make_unique<EmployeesWriter>(); },
+      [&pass](EmployeesWriter& w, EmployeesBatch& b) {
+        b.text.clear();
+        w.out = &b.text;
+        pass.read_employees(b.first, b.last, w.employees);
+        for (const EmployeeWork& e : w.employees) employee_text(w.j, e);
+        w.j.flush();
+      });
+  for (std::size_t i = 0; i < selected.size(); i += work_record_batch) {
+    EmployeesBatch& b = helpers.to_fill(written);
+    b.first = selected[i];
+    b.last = selected[std::min(selected.size(), i + work_record_batch) - 1] + 1;
+    helpers.hand_on();
+    helpers.take_ready(written);
   }
+  helpers.take_all(written);
   j.end_array();
   j.end_object();
   j.finish();
