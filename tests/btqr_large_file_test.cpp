@@ -6,7 +6,6 @@
 // records, and with a paycheck of a negative amount; Esc ends the runs with
 // no return.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <random>
 #include <string>
@@ -118,24 +117,6 @@ SharedBlock write_company(const std::string& dir, bool negative) {
   return b;
 }
 
-// f() with the process kept to one processor: the pass is then one run.
-template <typename F>
-auto on_one_processor(F&& f) {
-  cpu_set_t before, one;
-  EXPECT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &before)) {
-      CPU_SET(c, &one);
-      break;
-    }
-  EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_EQ(pass_parts(employees * weeks), 1u);
-  auto got = f();
-  EXPECT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
-  return got;
-}
-
 std::vector<double> numbers(const Form941& f) {
   std::vector<double> v = {
       f.wages,         f.tips,     f.cafeteria_plan, f.k401_plan,      f.fringe_benefits,
@@ -200,8 +181,10 @@ TEST_P(LargeFileTest, Form941InRunsIsThatOfOnePass) {
   for (int quarter = 1; quarter <= 4; ++quarter) {
     SCOPED_TRACE(quarter);
     const auto spread = compute_form941(files_of(block), quarter, rates_of(block));
-    const auto alone = on_one_processor(
-        [&] { return compute_form941(files_of(block), quarter, rates_of(block)); });
+    const auto alone = bt::test::on_one_processor([&] {
+      EXPECT_EQ(pass_parts(employees * weeks), 1u);
+      return compute_form941(files_of(block), quarter, rates_of(block));
+    });
     ASSERT_TRUE(spread && alone);
     EXPECT_GT(spread->line2, 0);
     EXPECT_EQ(numbers(*spread), numbers(*alone));
@@ -217,8 +200,10 @@ TEST_P(LargeFileTest, StateReturnInRunsIsThatOfOnePass) {
       SCOPED_TRACE(std::string("state option '") + option + "', quarter " +
                    std::to_string(quarter));
       const auto spread = compute_state_return(block, quarter, "NY");
-      const auto alone =
-          on_one_processor([&] { return compute_state_return(block, quarter, "NY"); });
+      const auto alone = bt::test::on_one_processor([&] {
+        EXPECT_EQ(pass_parts(employees * weeks), 1u);
+        return compute_state_return(block, quarter, "NY");
+      });
       ASSERT_TRUE(spread && alone);
       EXPECT_GT(spread->wages, 0);
       EXPECT_EQ(numbers(*spread), numbers(*alone));

@@ -1,7 +1,6 @@
 // The company check: a clean generated company, each kind of damage found
 // and named, deleted paychecks left alone, and a file that cannot be read.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <cmath>
 #include <cstring>
@@ -250,18 +249,11 @@ TEST_F(LargeCheckTest, FindingsOfRunsSideBySideAreThoseOfOnePass) {
     }
   }
   const CheckReport spread = check_company(files);
-  cpu_set_t before, one;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &before)) {
-      CPU_SET(c, &one);
-      break;
-    }
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  const std::size_t parts_on_one = pass_parts(70'000);
-  const CheckReport alone = check_company(files);
-  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  std::size_t parts_on_one = 0;
+  const CheckReport alone = bt::test::on_one_processor([&] {
+    parts_on_one = pass_parts(70'000);
+    return check_company(files);
+  });
   EXPECT_EQ(parts_on_one, 1u);
   EXPECT_EQ(printed(spread), printed(alone));
   EXPECT_EQ(spread.counts[static_cast<std::size_t>(Finding::unknown_employee)], 6);

@@ -3,7 +3,6 @@
 // JSON are those of one thread, and a read that fails part way fails the
 // report as it does on one thread.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <atomic>
 #include <cerrno>
@@ -72,23 +71,6 @@ class WorkRecordCompany : public ::testing::Test {
   bt::test::ProgramHarness<> h;
 };
 
-// On one processor: no helper threads, and the pass is one run.
-template <class F>
-auto on_one_processor(F&& f) {
-  cpu_set_t before, one;
-  EXPECT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &before)) {
-      CPU_SET(c, &one);
-      break;
-    }
-  EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  auto result = f();
-  EXPECT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
-  return result;
-}
-
 TEST_F(WorkRecordCompany, PagesAndFiguresAreThoseOfOneThread) {
   const std::string alone = pages(0, btsm::WorkRecordPass::default_memory_paychecks);
   ASSERT_EQ(bt::test::count_of(alone, "Payroll Detail by Employee"), 3u * (employees - 4));
@@ -104,7 +86,7 @@ TEST_F(WorkRecordCompany, PagesAndFiguresAreThoseOfOneThread) {
   const CliRun pdf = run_pay({"report", "work-record", h.dir.path(), "--format", "pdf"});
   ASSERT_EQ(pdf.status, exit_ok) << pdf.err;
   EXPECT_TRUE(pdf.out ==
-              on_one_processor([&] {
+              bt::test::on_one_processor([&] {
                 return run_pay({"report", "work-record", h.dir.path(), "--format", "pdf"});
               }).out);
 

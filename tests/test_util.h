@@ -1,6 +1,8 @@
 // Helpers shared by the tests: a temporary directory and fixture copies.
 #pragma once
 
+#include <sched.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,26 @@
 #include <vector>
 
 namespace bt::test {
+
+// f() with this thread kept to one processor, then let go again: no helper
+// threads start, and a pass over a large file is one run.
+template <class F>
+auto on_one_processor(F&& f) {
+  cpu_set_t before, one;
+  sched_getaffinity(0, sizeof before, &before);
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &before)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  sched_setaffinity(0, sizeof one, &one);
+  struct LetGo {
+    cpu_set_t& before;
+    ~LetGo() { sched_setaffinity(0, sizeof before, &before); }
+  } let_go{before};
+  return f();
+}
 
 class TempDir {
  public:
@@ -28,7 +50,9 @@ class TempDir {
   std::string path_;
 };
 
-inline std::string fixture(const std::string& name) { return std::string(BT_FIXTURES) + "/" + name; }
+inline std::string fixture(const std::string& name) {
+  return std::string(BT_FIXTURES) + "/" + name;
+}
 
 inline std::vector<std::uint8_t> bytes_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,7 +61,8 @@ inline std::vector<std::uint8_t> bytes_of(const std::string& path) {
 
 inline void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // A copy of a fixture file in dir, so a test may change it.
