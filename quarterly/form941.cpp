@@ -5,7 +5,6 @@
 #include "quarterly/form941.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -13,7 +12,7 @@
 #include "btrt/util.h"
 #include "shared/deposit_record.h"
 #include "shared/employee_record.h"
-#include "shared/exact_sums.h"
+#include "shared/part_rows.h"
 #include "shared/period_pass.h"
 
 namespace bt::btqr {
@@ -115,44 +114,22 @@ bool Form941Passes::first_pass_over(btrt::File& payroll, const PassScope& scope)
 
 bool Form941Passes::first_pass_in_parts(btrt::File& payroll, const PassScope& scope,
                                         std::size_t parts, bool& exact) {
-  // Run 0 adds into the standing rows, each other run into rows of its own
-  // (made by its own thread), added to them at the end.
-  struct Run {
-    tax::QuarterFica* rows = nullptr;
-    std::vector<tax::QuarterFica> own;
-    SumsExactness seen;
-    std::int64_t first = 0, last = 0;
-  };
-  struct alignas(64) Apart {
-    Run run;
-  };
-  std::vector<Apart> runs(parts);
-  runs[0].run.rows = standing_.data();
+  // Run 0 adds into the standing rows, each other run into rows of its own,
+  // added to them at the end.
+  PartRows<tax::QuarterFica> runs(parts, standing_.size(), standing_.data());
   const std::size_t employees = standing_.size();
-  const auto note = [](SumsExactness& seen, const P& r, SingleField f) {
-    seen.note(std::bit_cast<std::uint32_t>(r.get(f)));
-  };
   const bool complete =
       period_pass_in_parts(payroll, scope, parts, [&](std::size_t k, std::int64_t n, const P& r) {
         const int q = quarter_of(r);
         const int e = employee_of(r);
         if (q == 0 || q > quarter_ || e == 0) return;
-        Run& run = runs[k].run;
-        if (q == quarter_) {
-          if (run.first == 0) run.first = n;
-          run.last = n;
-        }
+        auto& run = runs[k];
+        if (q == quarter_) run.mark(n);
         if (exempt_[static_cast<std::size_t>(e - 1)]) return;
-        if (!run.rows) [[unlikely]] {
-          run.own.assign(employees, tax::QuarterFica{});
-          run.rows = run.own.data();
-        }
-        auto& st = run.rows[e - 1];
+        auto& st = runs.rows(k)[e - 1];
         const double w = fica_wages(r), t = field(r, P::tips);
-        note(run.seen, r, P::gross_pay);
-        note(run.seen, r, P::cafeteria_plan);
-        note(run.seen, r, P::fringe_benefits);
-        note(run.seen, r, P::tips);
+        for (SingleField f : {P::gross_pay, P::cafeteria_plan, P::fringe_benefits, P::tips})
+          run.seen.note(r.get(f));
         if (q == quarter_) {
           run.seen.note_sign(w);
           st.quarter_wages += w;
@@ -163,32 +140,23 @@ bool Form941Passes::first_pass_in_parts(btrt::File& payroll, const PassScope& sc
         }
       });
   if (!complete) return false;
-  SumsExactness seen;
   double largest = 0;
-  for (std::size_t k = 0; k < parts; ++k) seen.merge(runs[k].run.seen);
   for (std::size_t i = 0; i < employees; ++i) {
     auto& st = standing_[i];
-    for (std::size_t k = 1; k < parts; ++k) {
-      const tax::QuarterFica* rows = runs[k].run.rows;
-      if (!rows) continue;
-      st.before += rows[i].before;
-      st.quarter_wages += rows[i].quarter_wages;
-      st.quarter_tips += rows[i].quarter_tips;
-    }
+    runs.add_others(i, st, [](tax::QuarterFica& into, const tax::QuarterFica& run) {
+      into.before += run.before;
+      into.quarter_wages += run.quarter_wages;
+      into.quarter_tips += run.quarter_tips;
+    });
     largest = std::max(
         {largest, std::fabs(st.before), std::fabs(st.quarter_wages), std::fabs(st.quarter_tips)});
   }
-  exact = seen.exact(largest);
+  exact = runs.seen().exact(largest);
   if (!exact) {
     std::fill(standing_.begin(), standing_.end(), tax::QuarterFica{});
     return true;
   }
-  for (std::size_t k = 0; k < parts; ++k) {
-    const Run& run = runs[k].run;
-    if (run.first == 0) continue;
-    if (first_ == 0 || run.first < first_) first_ = run.first;
-    last_ = std::max(last_, run.last);
-  }
+  runs.join_marks(first_, last_);
   return true;
 }
 

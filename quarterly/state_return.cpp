@@ -3,7 +3,6 @@
 #include "quarterly/state_return.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -16,7 +15,7 @@
 #include "shared/deposit_record.h"
 #include "shared/employee_list.h"
 #include "shared/employee_record.h"
-#include "shared/exact_sums.h"
+#include "shared/part_rows.h"
 #include "shared/period_pass.h"
 #include "shared/tax_figures.h"
 
@@ -153,74 +152,45 @@ bool StatePass::add_all(btrt::File& payroll, const PassScope& scope) {
 bool StatePass::employees_in_parts(btrt::File& payroll, const PassScope& scope, std::size_t parts,
                                    bool& exact, std::int64_t& first, std::int64_t& last) {
   // Run 0 adds into the employees' sums, each other run into sums of its
-  // own (made by its own thread), added to them at the end.
-  struct Run {
-    Sums* rows = nullptr;
-    std::vector<Sums> own;
-    SumsExactness seen;
-    QuarterOfRun quarter;
-    std::int64_t first = 0, last = 0;
-  };
-  struct alignas(64) Apart {
-    Run run;
-  };
-  std::vector<Apart> runs(parts);
-  runs[0].run.rows = sums_.data();
+  // own, added to them at the end.
+  PartRows<Sums, QuarterOfRun> runs(parts, sums_.size(), sums_.data());
   const std::size_t employees = sums_.size();
-  const auto note = [](SumsExactness& seen, const P& r, SingleField f) {
-    seen.note(std::bit_cast<std::uint32_t>(r.get(f)));
-  };
   const bool complete =
       period_pass_in_parts(payroll, scope, parts, [&](std::size_t k, std::int64_t n, const P& r) {
-        Run& run = runs[k].run;
-        const int q = quarter_taken(r, run.quarter);
+        auto& run = runs[k];
+        const int q = quarter_taken(r, run.extra);
         if (q == 0) return;
-        if (!run.rows) [[unlikely]] {
-          run.own.assign(employees, Sums{});
-          run.rows = run.own.data();
-        }
-        Sums& s = run.rows[r.get(P::employee_record_number) - 1];
+        Sums& s = runs.rows(k)[r.get(P::employee_record_number) - 1];
         const double sw = wages_of(r);
-        note(run.seen, r, P::gross_pay);
-        note(run.seen, r, P::fringe_benefits);
-        note(run.seen, r, P::cafeteria_plan);
-        note(run.seen, r, P::meals_furnished);
+        for (SingleField f :
+             {P::gross_pay, P::fringe_benefits, P::cafeteria_plan, P::meals_furnished})
+          run.seen.note(r.get(f));
         run.seen.note_sign(sw);
         s.quarters[static_cast<std::size_t>(q - 1)] += sw;
         if (q != quarter_) return;
-        note(run.seen, r, P::weeks_worked);
+        run.seen.note(r.get(P::weeks_worked));
         s.wages += sw;
         s.weeks += field(r, P::weeks_worked);
-        if (run.first == 0) run.first = n;
-        run.last = n;
+        run.mark(n);
       });
   if (!complete) return false;
-  SumsExactness seen;
   double largest = 0;
-  for (std::size_t k = 0; k < parts; ++k) seen.merge(runs[k].run.seen);
   for (std::size_t i = 0; i < employees; ++i) {
     Sums& s = sums_[i];
-    for (std::size_t k = 1; k < parts; ++k) {
-      const Sums* rows = runs[k].run.rows;
-      if (!rows) continue;
-      for (std::size_t q = 0; q < 4; ++q) s.quarters[q] += rows[i].quarters[q];
-      s.wages += rows[i].wages;
-      s.weeks += rows[i].weeks;
-    }
+    runs.add_others(i, s, [](Sums& into, const Sums& run) {
+      for (std::size_t q = 0; q < 4; ++q) into.quarters[q] += run.quarters[q];
+      into.wages += run.wages;
+      into.weeks += run.weeks;
+    });
     for (double v : s.quarters) largest = std::max(largest, std::fabs(v));
     largest = std::max({largest, std::fabs(s.wages), std::fabs(s.weeks)});
   }
-  exact = seen.exact(largest);
+  exact = runs.seen().exact(largest);
   if (!exact) {
     std::fill(sums_.begin(), sums_.end(), Sums{});
     return true;
   }
-  for (std::size_t k = 0; k < parts; ++k) {
-    const Run& run = runs[k].run;
-    if (run.first == 0) continue;
-    if (first == 0 || run.first < first) first = run.first;
-    last = std::max(last, run.last);
-  }
+  runs.join_marks(first, last);
   return true;
 }
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "btrt/file.h"
-#include "shared/exact_sums.h"
+#include "shared/part_rows.h"
 #include "shared/tax_figures.h"
 
 namespace bt {
@@ -315,7 +315,7 @@ inline void add_row(double* row, const PayrollRecord& r, int month, SumsExactnes
 #pragma GCC unroll 8
   for (std::size_t i = 0; i < S.single_count; ++i) {
     const float v = tax::single(r, SingleField{S.singles[i]});
-    if (seen) seen->note(std::bit_cast<std::uint32_t>(v));
+    if (seen) seen->note(v);
     row[S.singles_at() + i] += static_cast<double>(v);
   }
   if constexpr (S.count) row[S.count_at()] += 1;
@@ -380,44 +380,21 @@ template <const Shape& S>
 bool pass_in_parts(btrt::File& payroll, const PassScope& scope, std::size_t parts, double* rows,
                    std::size_t employees, bool& complete) {
   static_assert(!S.futa, "the FUTA wages of a paycheck depend on the paychecks before it");
-  const std::size_t width = S.width();
-  struct Run {
-    double* rows = nullptr;
-    std::vector<double> own;
-    SumsExactness seen;
-  };
-  struct alignas(64) Apart {
-    Run run;
-  };
-  std::vector<Apart> runs(parts);
-  runs[0].run.rows = rows;
-  const std::size_t n = employees * width;
+  const std::size_t n = employees * S.width();
+  PartRows<double> runs(parts, n, rows);
   complete = period_pass_in_parts(
-      payroll, scope, parts, [&runs, n](std::size_t k, std::int64_t, const PayrollRecord& r) {
+      payroll, scope, parts, [&runs](std::size_t k, std::int64_t, const PayrollRecord& r) {
         const int month = month_in_place(r);
         if (month >= 13) return;
-        Run& run = runs[k].run;
-        if (!run.rows) [[unlikely]] {
-          // Written first by the run that adds into them: a page the kernel
-          // gave as zeros and another thread then wrote would have every
-          // processor of the process told to forget it.
-          run.own.assign(n, 0.0);
-          run.rows = run.own.data();
-        }
         const auto e = static_cast<std::size_t>(r.get(PayrollRecord::employee_record_number) - 1);
-        add_row<S>(run.rows + e * S.width(), r, month, &run.seen);
+        add_row<S>(runs.rows(k) + e * S.width(), r, month, &runs[k].seen);
       });
-  SumsExactness seen;
   double largest = 0;
-  for (std::size_t k = 0; k < parts; ++k) seen.merge(runs[k].run.seen);
   for (std::size_t i = 0; i < n; ++i) {
-    double sum = rows[i];
-    for (std::size_t k = 1; k < parts; ++k)
-      if (runs[k].run.rows) sum += runs[k].run.rows[i];
-    largest = std::max(largest, std::fabs(sum));
-    rows[i] = sum;
+    runs.add_others(i, rows[i], [](double& into, double run) { into += run; });
+    largest = std::max(largest, std::fabs(rows[i]));
   }
-  if (seen.exact(largest)) return true;
+  if (runs.seen().exact(largest)) return true;
   std::fill(rows, rows + n, 0.0);
   return false;
 }

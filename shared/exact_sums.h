@@ -18,6 +18,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -32,6 +33,7 @@ class SumsExactness {
     least_ = std::min(least_, (bits & 0x7fffffffu) - 1u);  // zero wraps to the most
     negative_ |= bits > 0x80000000u;                       // minus zero is no minus
   }
+  void note(float single) { note(std::bit_cast<std::uint32_t>(single)); }
   // Four of them side by side.
   void note(Bits4 bits) {
     const Bits4 less = (bits & 0x7fffffffu) - 1u;
