@@ -4,7 +4,12 @@
 #include "quarterly/state_return_page.h"
 
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
 
+#include "btrt/in_order.h"
 #include "btrt/keys.h"
 #include "btrt/row_message.h"
 #include "btrt/screen.h"
@@ -45,6 +50,30 @@ constexpr int ohio_rows = 20;
 std::string left(const std::string& text, std::size_t n) {
   return text.substr(0, std::min(n, text.size()));
 }
+
+// A row of the listing added to out, in the layout of the state that has
+// one (ohio) or the common one.
+void append_row(std::string& out, const StateListingRow& row, bool ohio) {
+  const double weeks = std::round(row.weeks);
+  if (ohio)
+    ohio_row_pattern.append_to(out, row.ssn, left(row.name, 25), row.wages, weeks);
+  else
+    row_pattern.append_to(out, row.ssn, left(row.name, 21), row.wages, row.taxable, row.exempt,
+                          weeks);
+}
+
+// Rows of the listing, first..last, made on a helper: their lines in one
+// text, with where each ends.
+struct RowsBatch {
+  std::size_t first = 0, last = 0;
+  std::string text;
+  std::vector<std::uint32_t> ends;
+};
+
+// A helper keeps nothing from one batch to the next.
+struct RowsMaker {};
+
+constexpr unsigned most_row_helpers = 4;
 
 class ReturnPage : public Report {
  public:
@@ -117,13 +146,22 @@ class ReturnPage : public Report {
 
 class ListingPage : public Report {
  public:
-  ListingPage(const StateReturn& t, const SharedBlock& b) : t_(t), b_(b) {}
+  // rows_a_batch: on paper the rows are made on helpers that many at a time
+  // (0: each here as it is written).
+  ListingPage(const StateReturn& t, const SharedBlock& b, std::size_t rows_a_batch)
+      : t_(t), b_(b), rows_a_batch_(rows_a_batch) {}
 
   void start() override {
     next_ = 0;
     page_wages_ = page_taxable_ = wages_ = taxable_ = 0;
     page_rows_ = 0;
     on_screen_ = false;
+    // A run started again (on the printer after the screen) makes its rows again.
+    helpers_.reset();
+    taken_.clear();
+    handed_ = 0;
+    batch_ = {};
+    in_batch_ = from_ = 0;
   }
 
   // The pre-printed layout of the state that has one, on paper with form feeds.
@@ -161,15 +199,17 @@ class ListingPage : public Report {
   bool record(ReportRun& run) override {
     if (next_ >= t_.listing.size()) return false;
     const StateListingRow& row = t_.listing[next_++];
-    const double weeks = std::round(row.weeks);
-    if (ohio(run)) {
-      run.line(ohio_row_pattern(row.ssn, left(row.name, 25), row.wages, weeks));
-      // The last row of a page it fills leaves its blank line to the totals:
-      // the page breaks only when rows follow, so no blank sheet ends the form.
-      if (page_rows_ + 1 < ohio_rows || next_ < t_.listing.size()) run.line();
+    const bool ohio_rows_here = ohio(run);
+    if (run.printing() && rows_a_batch_ > 0 && t_.listing.size() > rows_a_batch_) {
+      run.line(batched_line(ohio_rows_here));
     } else {
-      run.line(row_pattern(row.ssn, left(row.name, 21), row.wages, row.taxable, row.exempt, weeks));
+      line_.clear();
+      append_row(line_, row, ohio_rows_here);
+      run.line(line_);
     }
+    // The last row of a page it fills leaves its blank line to the totals:
+    // the page breaks only when rows follow, so no blank sheet ends the form.
+    if (ohio_rows_here && (page_rows_ + 1 < ohio_rows || next_ < t_.listing.size())) run.line();
     page_wages_ += row.wages;
     page_taxable_ += row.taxable;
     wages_ += row.wages;
@@ -236,12 +276,71 @@ class ListingPage : public Report {
     for (; after < 7; ++after) run.line();
   }
 
+  // The next row's line from the helpers, which make the rows a batch at a
+  // time ahead of the writing, in the order of the listing.
+  std::string_view batched_line(bool ohio_rows_here) {
+    if (in_batch_ == batch_.ends.size()) next_batch(ohio_rows_here);
+    const std::uint32_t end = batch_.ends[in_batch_++];
+    const std::string_view text = std::string_view(batch_.text).substr(from_, end - from_);
+    from_ = end;
+    return text;
+  }
+
+  void next_batch(bool ohio_rows_here) {
+    const std::size_t n = t_.listing.size();
+    if (!helpers_) {
+      // One helper would only move the rows off this thread, not share
+      // them out: with fewer, the batches are made here.
+      const unsigned most = btrt::helper_threads(most_row_helpers) > 1 ? most_row_helpers : 0;
+      const std::vector<StateListingRow>& rows = t_.listing;
+      helpers_ = std::make_unique<btrt::InOrder<RowsBatch, RowsMaker>>(
+          most, [] { return std::make_unique<RowsMaker>(); },
+          [&rows, ohio_rows_here](RowsMaker&, RowsBatch& b) {
+            b.text.clear();
+            b.ends.clear();
+            for (std::size_t i = b.first; i < b.last; ++i) {
+              append_row(b.text, rows[i], ohio_rows_here);
+              b.ends.push_back(static_cast<std::uint32_t>(b.text.size()));
+            }
+          });
+    }
+    const auto take = [this](RowsBatch& b) { taken_.push_back(std::move(b)); };
+    // The ring of batches is kept full: a batch is taken back when every
+    // one is handed on, and another handed on in its place.
+    while (taken_.empty()) {
+      if (handed_ < n) {
+        RowsBatch& b = helpers_->to_fill(take);
+        b.first = handed_;
+        b.last = handed_ = std::min(n, handed_ + rows_a_batch_);
+        helpers_->hand_on();
+        helpers_->take_ready(take);
+      } else {
+        helpers_->take_all(take);
+      }
+    }
+    batch_ = std::move(taken_.front());
+    taken_.pop_front();
+    in_batch_ = from_ = 0;
+  }
+
   const StateReturn& t_;
   const SharedBlock& b_;
+  std::size_t rows_a_batch_;
   std::size_t next_ = 0;
   double page_wages_ = 0, page_taxable_ = 0, wages_ = 0, taxable_ = 0;
   int page_rows_ = 0;
   bool on_screen_ = false;
+  std::string line_;  // a row made here
+  // The batches: handed_ rows handed on so far, taken_ the batches taken
+  // back and not yet written, batch_ the one being written (in_batch_ its
+  // next line, from_ where that line starts).
+  std::deque<RowsBatch> taken_;
+  std::size_t handed_ = 0;
+  RowsBatch batch_;
+  std::size_t in_batch_ = 0;
+  std::uint32_t from_ = 0;
+  // Last, so that the helpers end before the rest goes.
+  std::unique_ptr<btrt::InOrder<RowsBatch, RowsMaker>> helpers_;
 };
 
 // Below the employer box, above the key-help line.
@@ -319,9 +418,10 @@ bool ask_quarter_and_state(Context& ctx, int& quarter, std::string& state) {
 
 }  // namespace
 
-StateReturnEnd show_state_return(Context& ctx, const StateReturn& t, std::string_view destination) {
+StateReturnEnd show_state_return(Context& ctx, const StateReturn& t, std::string_view destination,
+                                 std::size_t rows_a_batch) {
   ReturnPage ret(t);
-  ListingPage listing(t, ctx.block);
+  ListingPage listing(t, ctx.block, rows_a_batch);
   ReportStyle first = report_styles::btqr("Screen F.5.1");
   first.paged = false;
   first.key_line = key_lines::print_only;

@@ -3,6 +3,7 @@
 // one printout.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "quarterly/state_return.h"
@@ -19,8 +20,12 @@ enum class StateReturnEnd { to_reports, to_return_program };
 StateReturnEnd run_state_return(Context& ctx);
 
 // The return and the listing on the screen ("") with their key lines, or
-// printed on "1" or "(" as one printout without a key line.
+// printed on "1" or "(" as one printout without a key line. On paper the
+// listing's rows are made on helper threads rows_a_batch at a time (0: one
+// at a time as they are written).
+inline constexpr std::size_t listing_rows_a_batch = 1024;
 StateReturnEnd show_state_return(Context& ctx, const StateReturn& t,
-                                 std::string_view destination = "");
+                                 std::string_view destination = "",
+                                 std::size_t rows_a_batch = listing_rows_a_batch);
 
 }  // namespace bt::btqr

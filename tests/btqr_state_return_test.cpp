@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "btrt/file.h"
 #include "chores_test_util.h"
 #include "demo_pay_days.h"
+#include "pay/chores/company_files.h"
+#include "pay/chores/sample_company.h"
+#include "pay/settings.h"
 #include "quarterly/state_return.h"
 #include "quarterly/state_return_page.h"
 #include "shared/payroll_record.h"
@@ -335,6 +342,103 @@ TEST(StateReturnPages, ScreenWalkAndEscInTheListing) {
   // Esc at the return's key line goes back to the menu.
   test::DemoPayDays back("{Enter}{Esc}");
   EXPECT_EQ(run_state_return(back.ctx), StateReturnEnd::to_reports);
+}
+
+// Rows made on helpers a batch at a time are the rows made one at a time:
+// for the common layout and the pre-printed one (its blank line after each
+// row but a last one that fills its page), with names cut to the field,
+// cents, weeks rounded and a negative exempt amount shown as it comes.
+TEST(StateReturnPages, ListingInBatchesIsTheListingRowByRow) {
+  for (const char* state : {"NY", "OH"}) {
+    SCOPED_TRACE(state);
+    test::DemoPayDays h("");
+    h.block.company_state = state;
+    StateReturn t = with_rows(h.block, state, 230);
+    for (std::size_t i = 0; i < t.listing.size(); ++i) {
+      StateListingRow& r = t.listing[i];
+      r.name = i % 3 ? "Employee " + std::to_string(i) : "A name longer than any field of a row";
+      r.wages = 1234.56 + 7.01 * static_cast<double>(i);
+      r.taxable = i % 5 ? 1000.25 : 0;
+      r.exempt = i % 11 ? r.wages - r.taxable : -0.5;
+      r.weeks = 12.5 + static_cast<double>(i % 2);
+    }
+    const auto job = [&](std::size_t rows_a_batch) {
+      h.printer.jobs.clear();
+      show_state_return(h.ctx, t, "1", rows_a_batch);
+      EXPECT_EQ(h.printer.jobs.size(), 1u);
+      return h.printer.jobs.empty() ? std::string() : h.job();
+    };
+    const std::string alone = job(0);
+    ASSERT_EQ(test::count_of(alone, "A name longer"), 77u);
+    for (std::size_t rows : {1, 7, 20, 229}) EXPECT_TRUE(job(rows) == alone) << rows;
+  }
+}
+
+// A company of more employees than a batch of rows: pay report state's
+// text, PDF and JSON are those of one processor, where the pass is one run
+// and the rows are made one batch after the other on this thread; and its
+// text is the listing written a row at a time. A read of the paychecks that
+// fails part way fails the report with the error one processor meets, and
+// writes nothing.
+TEST(StateReturnPages, ManyEmployeesAreTheReportOfOneProcessor) {
+  test::TempDir dir;
+  const int employees = static_cast<int>(listing_rows_a_batch) + 300;
+  pay::write_sample_company(dir.path(), employees, 20);
+  const std::vector<std::string> args = {"report", "state", dir.path(), "--quarter", "2"};
+  const auto run = [&](std::vector<std::string> more) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), more.begin(), more.end());
+    return pay::test::run_pay(all);
+  };
+  for (const std::vector<std::string>& format :
+       std::vector<std::vector<std::string>>{{}, {"--format", "pdf"}, {"--format", "json"}}) {
+    SCOPED_TRACE(format.empty() ? "text" : format[1]);
+    const auto spread = run(format);
+    ASSERT_EQ(spread.status, pay::exit_ok) << spread.err;
+    const auto alone = bt::test::on_one_processor([&] { return run(format); });
+    ASSERT_EQ(alone.status, pay::exit_ok) << alone.err;
+    EXPECT_TRUE(spread.out == alone.out);
+    if (format.empty()) {
+      EXPECT_GT(test::count_of(spread.out, "\n"), static_cast<std::size_t>(employees));
+    }
+  }
+
+  test::ProgramHarness<> h("");
+  const pay::CompanyFiles files = pay::company_files(dir.path());
+  h.block = pay::load_settings(files.dir);
+  h.block.employee_file_name = files.employee;
+  h.block.payroll_file_name = files.payroll;
+  h.block.deposit_file_name = files.deposit;
+  const auto t = compute_state_return(h.block, 2, h.block.company_state);
+  ASSERT_TRUE(t);
+  ASSERT_GT(t->listing.size(), listing_rows_a_batch);
+  show_state_return(h.ctx, *t, "1", 0);
+  ASSERT_EQ(h.printer.jobs.size(), 1u);
+  EXPECT_TRUE(run({}).out == h.job());
+
+  const auto failed = [&](const std::vector<std::string>& more) {
+    std::atomic<int> reads = 0;
+    btrt::set_fault_hook([&](btrt::FileOp op, const std::string& path) {
+      return op == btrt::FileOp::read && path == files.payroll && ++reads == 2 ? EIO : 0;
+    });
+    const auto r = run(more);
+    btrt::set_fault_hook({});
+    EXPECT_GE(reads, 2);
+    return r;
+  };
+  const std::string out = dir.file("state.txt");
+  for (const std::vector<std::string>& more : std::vector<std::vector<std::string>>{
+           {"--out", out}, {"--format", "pdf", "--out", out}, {}}) {
+    SCOPED_TRACE(more.size());
+    const auto spread = failed(more);
+    const auto alone = bt::test::on_one_processor([&] { return failed(more); });
+    EXPECT_NE(spread.status, pay::exit_ok);
+    EXPECT_EQ(spread.status, alone.status);
+    EXPECT_EQ(spread.err, alone.err);
+    EXPECT_NE(spread.err.find("PAYROLL"), std::string::npos) << spread.err;
+    EXPECT_TRUE(spread.out.empty());
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
 }
 
 TEST(StateReturnPages, RefusedQuarterOrStateSaysWhy) {
