@@ -2,10 +2,13 @@
 // wages under a limit given the wages of the earlier quarters.
 #include "quarterly/state_return.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -103,17 +106,26 @@ int StatePass::quarter_taken(const P& r, QuarterOfRun& run) const {
   return run.of(r);
 }
 
-void StatePass::add_totals(const P& r, double sw) {
-  const bool active = in_state(r);
-  t_.sdi_withheld += field(r, P::employee_sdi);
-  t_.hours += field(r, P::regular_hours) + field(r, P::overtime_hours);
-  t_.gross += field(r, P::gross_pay);
-  t_.wages += sw;
-  const double tax = field(r, P::state_tax);
-  t_.state_tax += tax;
-  (active ? t_.wages_active : t_.wages_other) += sw;
-  (active ? t_.state_tax_active : t_.state_tax_other) += tax;
-  t_.ui_withheld += field(r, P::employee_ui);
+StatePass::QuarterPaycheck StatePass::quarter_paycheck(const P& r, double sw) const {
+  return {sw,
+          r.get(P::employee_sdi),
+          r.get(P::regular_hours),
+          r.get(P::overtime_hours),
+          r.get(P::gross_pay),
+          r.get(P::state_tax),
+          r.get(P::employee_ui),
+          in_state(r)};
+}
+
+void StatePass::add_totals(const QuarterPaycheck& c) {
+  t_.sdi_withheld += c.sdi;
+  t_.hours += static_cast<double>(c.regular_hours) + static_cast<double>(c.overtime_hours);
+  t_.gross += c.gross;
+  t_.wages += c.wages;
+  t_.state_tax += c.state_tax;
+  (c.active ? t_.wages_active : t_.wages_other) += c.wages;
+  (c.active ? t_.state_tax_active : t_.state_tax_other) += c.state_tax;
+  t_.ui_withheld += c.ui;
 }
 
 void StatePass::add_paycheck(const P& r) {
@@ -125,40 +137,91 @@ void StatePass::add_paycheck(const P& r) {
   if (q != quarter_) return;
   s.wages += sw;
   s.weeks += field(r, P::weeks_worked);
-  add_totals(r, sw);
+  add_totals(quarter_paycheck(r, sw));
 }
 
 bool StatePass::add_all(btrt::File& payroll, const PassScope& scope) {
   const std::size_t parts = pass_parts(record_count(payroll.length(), P::size));
   if (parts > 1) {
     bool exact = false;
-    std::int64_t first = 0, last = 0;
-    if (!employees_in_parts(payroll, scope, parts, exact, first, last)) return false;
-    if (exact) {
-      if (last == 0) return true;
-      // The totals are added in file order, as one pass adds them, over the
-      // quarter's paychecks alone.
-      PassScope span = scope;
-      span.first_record = first;
-      span.last_record = last;
-      return period_pass(payroll, span, [this](std::int64_t, const P& r) {
-        if (quarter_taken(r, run_) == quarter_) add_totals(r, wages_of(r));
-      });
-    }
+    if (!employees_in_parts(payroll, scope, parts, exact)) return false;
+    if (exact) return true;
+    t_ = StateReturn{};
   }
   return period_pass(payroll, scope, [this](std::int64_t, const P& r) { add_paycheck(r); });
 }
 
+namespace {
+
+// Values a run keeps in the order it makes them, in blocks of memory its
+// own thread asks for whole: a block is given with its pages at once
+// (asking for them one by one, as a growing array's first writes do, costs
+// the kernel more than the bytes cost to write), and a filled block stays
+// where it is.
+template <typename T>
+class Kept {
+ public:
+  Kept() = default;
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+  ~Kept() {
+    for (T* b : blocks_) ::munmap(b, block_bytes);
+  }
+
+  void push_back(const T& v) {
+    if (in_last_ == block_size) [[unlikely]]
+      add_block();
+    blocks_.back()[in_last_++] = v;
+  }
+
+  template <typename Use>
+  void each(Use&& use) const {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      const std::size_t n = b + 1 == blocks_.size() ? in_last_ : block_size;
+      for (std::size_t i = 0; i < n; ++i) use(blocks_[b][i]);
+    }
+  }
+
+ private:
+  static constexpr std::size_t block_bytes = std::size_t{1} << 20;
+  static constexpr std::size_t block_size = block_bytes / sizeof(T);
+
+  void add_block() {
+    blocks_.reserve(blocks_.size() + 1);
+    void* p = ::mmap(nullptr, block_bytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    blocks_.push_back(static_cast<T*>(p));
+    in_last_ = 0;
+  }
+
+  std::vector<T*> blocks_;
+  std::size_t in_last_ = block_size;
+};
+
+// What a run keeps apart: the quarter of its run of paychecks, and what its
+// paychecks of the return's quarter add to the totals.
+template <typename Quarter, typename Paycheck>
+struct RunKept {
+  Quarter quarter;
+  Kept<Paycheck> paychecks;
+};
+
+}  // namespace
+
 bool StatePass::employees_in_parts(btrt::File& payroll, const PassScope& scope, std::size_t parts,
-                                   bool& exact, std::int64_t& first, std::int64_t& last) {
+                                   bool& exact) {
   // Run 0 adds into the employees' sums, each other run into sums of its
-  // own, added to them at the end.
-  PartRows<Sums, QuarterOfRun> runs(parts, sums_.size(), sums_.data());
+  // own, added to them at the end. The company's totals are sums in file
+  // order: run 0, the first in the file, adds into them as it goes; each
+  // other run keeps what its paychecks of the quarter add, added to them
+  // here, run after run.
+  PartRows<Sums, RunKept<QuarterOfRun, QuarterPaycheck>> runs(parts, sums_.size(), sums_.data());
   const std::size_t employees = sums_.size();
   const bool complete =
-      period_pass_in_parts(payroll, scope, parts, [&](std::size_t k, std::int64_t n, const P& r) {
+      period_pass_in_parts(payroll, scope, parts, [&](std::size_t k, std::int64_t, const P& r) {
         auto& run = runs[k];
-        const int q = quarter_taken(r, run.extra);
+        const int q = quarter_taken(r, run.extra.quarter);
         if (q == 0) return;
         Sums& s = runs.rows(k)[r.get(P::employee_record_number) - 1];
         const double sw = wages_of(r);
@@ -171,7 +234,10 @@ bool StatePass::employees_in_parts(btrt::File& payroll, const PassScope& scope, 
         run.seen.note(r.get(P::weeks_worked));
         s.wages += sw;
         s.weeks += field(r, P::weeks_worked);
-        run.mark(n);
+        if (k == 0)
+          add_totals(quarter_paycheck(r, sw));
+        else
+          run.extra.paychecks.push_back(quarter_paycheck(r, sw));
       });
   if (!complete) return false;
   double largest = 0;
@@ -190,7 +256,8 @@ bool StatePass::employees_in_parts(btrt::File& payroll, const PassScope& scope, 
     std::fill(sums_.begin(), sums_.end(), Sums{});
     return true;
   }
-  runs.join_marks(first, last);
+  for (std::size_t k = 1; k < parts; ++k)
+    runs[k].extra.paychecks.each([this](const QuarterPaycheck& c) { add_totals(c); });
   return true;
 }
 

@@ -113,18 +113,28 @@ class StatePass {
   [[gnu::always_inline]] inline bool in_state(const PayrollRecord& r) const;
   // The quarter of a paycheck the return takes; 0 for one it leaves out.
   [[gnu::always_inline]] inline int quarter_taken(const PayrollRecord& r, QuarterOfRun& run) const;
-  // A paycheck of the quarter into the company's totals (sw: its state wages).
-  [[gnu::always_inline]] inline void add_totals(const PayrollRecord& r, double sw);
+  // What a paycheck of the quarter adds to the company's totals.
+  struct QuarterPaycheck {
+    double wages;  // state wages
+    float sdi, regular_hours, overtime_hours, gross, state_tax, ui;
+    bool active;  // of the return's state
+  };
+  // The paycheck's part of the totals (sw: its state wages).
+  [[gnu::always_inline]] inline QuarterPaycheck quarter_paycheck(const PayrollRecord& r,
+                                                                 double sw) const;
+  // A paycheck of the quarter into the company's totals.
+  [[gnu::always_inline]] inline void add_totals(const QuarterPaycheck& c);
   // Every paycheck of the open payroll file: the employees' sums in runs side
-  // by side when they come out as one pass's, then the totals over the
-  // quarter's paychecks alone; else one pass front to back. False when
-  // scope.stop ended it.
+  // by side when they come out as one pass's, and the totals in file order;
+  // else one pass front to back. False when scope.stop ended it.
   bool add_all(btrt::File& payroll, const PassScope& scope);
-  // The employees' sums in `parts` runs, with the first and last record
-  // numbers of the quarter's paychecks; exact is false, and nothing kept,
-  // when the runs' sums could not be told to be one pass's.
+  // The employees' sums in `parts` runs, and the totals: the first run adds
+  // its paychecks of the quarter to them as it goes, each other run keeps
+  // what its paychecks add, added after it in run order. exact is false,
+  // and nothing kept, when the runs' sums could not be told to be one
+  // pass's.
   bool employees_in_parts(btrt::File& payroll, const PassScope& scope, std::size_t parts,
-                          bool& exact, std::int64_t& first, std::int64_t& last);
+                          bool& exact);
   friend std::optional<StateReturn> compute_state_return(const SharedBlock&, int,
                                                          const std::string&,
                                                          const std::function<bool()>&);
