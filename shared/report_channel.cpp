@@ -120,6 +120,19 @@ void ReportChannel::end_line() {
   column_ = 0;
 }
 
+void ReportChannel::put_lines(std::string_view bytes) {
+  if (!printing_ || column_ != 0)
+    throw btrt::RunError(btrt::err::bad_file_number, "report channel: lines out of place");
+  if (job_.size() + bytes.size() < job_piece) {
+    job_.append(bytes);
+    return;
+  }
+  // What the job holds goes first, then the piece itself.
+  hand_piece();
+  if (!bytes.empty()) stream_->write(bytes);
+  handed_ += bytes.size();
+}
+
 void ReportChannel::form_feed(bool with_line_end) {
   if (!printing_) return;
   job_ += '\f';

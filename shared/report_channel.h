@@ -54,6 +54,12 @@ class ReportChannel {
     write(text);
     end_line();
   }
+  // Lines made elsewhere with their line ends (and form feeds), each
+  // already broken at width() as write() breaks it, added to the print job
+  // as they are; a piece of a job's size or more goes to the device without
+  // a copy. Only on the printer at the start of a line (column() == 0).
+  void put_lines(std::string_view bytes);
+  int column() const { return column_; }
   // A form feed (character 12), with or without a line end after it. The
   // screen has no pages: there it is dropped.
   void form_feed(bool with_line_end);
@@ -97,7 +103,7 @@ class ReportChannel {
   btrt::Printer& printer_;
   bool printing_ = false;
   std::string job_;
-  std::vector<btrt::FormStart> forms_;  // of the job, not yet handed over
+  std::vector<btrt::FormStart> forms_;       // of the job, not yet handed over
   std::unique_ptr<btrt::JobStream> stream_;  // once a piece went to the device
   std::size_t handed_ = 0;                   // bytes of the job it has
   int width_ = 80;

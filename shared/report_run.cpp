@@ -225,6 +225,12 @@ void ReportRun::line(std::string_view text) {
   ++body_lines_;
 }
 
+void ReportRun::put_lines(std::string_view bytes, int count) {
+  channel_.put_lines(bytes);
+  lines_ += count;
+  body_lines_ += count;
+}
+
 bool ReportRun::page_full() const {
   if (!style_.paged) return false;
   if (printing()) return lines_ >= style_.printer_lines;

@@ -93,8 +93,8 @@ struct ReportStyle {
   // With totals_after_stop: the key line once more after Esc on the screen
   // (off: Esc on the screen goes straight back).
   bool key_line_after_screen_stop = true;
-  bool final_form_feed = true;     // destination "1" ends with a form feed
-  bool final_key_line = true;      // shown once more at the end on the screen
+  bool final_form_feed = true;  // destination "1" ends with a form feed
+  bool final_key_line = true;   // shown once more at the end on the screen
   KeyLineAfterPrintout key_line_after_printout = KeyLineAfterPrintout::never;
 };
 
@@ -171,6 +171,9 @@ class ReportRun {
 
   // What the report writes with. Lines count as body lines on the page.
   void line(std::string_view text = {});
+  // `count` lines made elsewhere, with their line ends (see
+  // ReportChannel::put_lines), written at once.
+  void put_lines(std::string_view bytes, int count);
   void write(std::string_view text) { channel_.write(text); }
   void colour(int colour_value) { channel_.colour(colour_value); }
   // Breaks the page now (reports with pages of their own size).

@@ -88,6 +88,14 @@ class WorkRecordPass {
   // The employees printed, by number, in order.
   const std::vector<int>& selected() const { return selected_; }
 
+  // The end (an index into selected(), past its last) of a batch of the
+  // employees printed that starts at selected()[from]: at most `most`
+  // employees, fewer once their paychecks, with a share for each one's
+  // headers and subtotals, reach `paychecks`; at least one employee. A
+  // batch's lines then take about the same memory however many paychecks
+  // each employee has.
+  std::size_t batch_end(std::size_t from, std::size_t most, std::size_t paychecks) const;
+
   // The work records, with their lines, of the employees printed whose
   // numbers are first to last - 1, in order, into out (its records and
   // their lines reused; out.size() is how many). Several threads may read

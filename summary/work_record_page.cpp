@@ -125,24 +125,28 @@ struct RunOut {
 };
 
 // A batch of employees, read from the pass and their pages made on a
-// helper as text and the ends of its lines; the owner's thread writes them
-// to the run line by line, as the employees' pages would.
+// helper as the bytes the run's channel would make of them (each line
+// broken at the width and ended, a form feed with its line end); the
+// owner's thread writes them to the run at once.
 struct PagesBatch {
   int first = 0, last = 0;  // the employee numbers
   std::string text;
-  std::vector<std::uint32_t> ends;  // of each line in text; form_feed_mark: a form feed
-  static constexpr std::uint32_t form_feed_mark = std::uint32_t{1} << 31;
+  int lines = 0;
 };
 
 struct BatchOut {
   PagesBatch& b;
+  std::size_t width;
   void line(std::string_view text = {}) {
+    ++b.lines;
+    for (; text.size() > width; text.remove_prefix(width)) {
+      b.text.append(text.substr(0, width));
+      b.text += '\n';
+    }
     b.text.append(text);
-    b.ends.push_back(static_cast<std::uint32_t>(b.text.size()));
+    b.text += '\n';
   }
-  void form_feed() {
-    b.ends.push_back(static_cast<std::uint32_t>(b.text.size()) | PagesBatch::form_feed_mark);
-  }
+  void form_feed() { b.text.append("\f\n"); }
 };
 
 // What a helper keeps from batch to batch.
@@ -164,7 +168,8 @@ class WorkRecords : public Report {
   bool record(ReportRun& run) override {
     if (done_) return false;
     done_ = true;
-    if (stop_ || batch_employees_ == 0 || pass_.employees() < 2) {
+    if (stop_ || batch_employees_ == 0 || pass_.employees() < 2 || !run.printing() ||
+        run.channel().column() != 0) {
       bool stopped = false;
       RunOut out{run};
       const auto next = [this](WorkLine& l) { return pass_.next_line(l); };
@@ -182,26 +187,17 @@ class WorkRecords : public Report {
   // the pages are made on a few helpers a batch of employees at a time,
   // and written here in order.
   void in_batches(ReportRun& run) {
-    const auto use = [&run](PagesBatch& b) {
-      std::uint32_t from = 0;
-      for (std::uint32_t end : b.ends) {
-        if (end & PagesBatch::form_feed_mark) {
-          run.channel().form_feed(true);
-          continue;
-        }
-        run.line(std::string_view(b.text).substr(from, end - from));
-        from = end;
-      }
-    };
+    const auto use = [&run](PagesBatch& b) { run.put_lines(b.text, b.lines); };
+    const auto width = static_cast<std::size_t>(run.channel().width());
     const HeaderLines& head = head_;
     WorkRecordPass& pass = pass_;
     btrt::InOrder<PagesBatch, PagesMaker> pages(
         most_page_helpers, [] { return std::make_unique<PagesMaker>(); },
-        [&head, &pass](PagesMaker& m, PagesBatch& b) {
+        [&head, &pass, width](PagesMaker& m, PagesBatch& b) {
           pass.read_employees(b.first, b.last, m.employees);
           b.text.clear();
-          b.ends.clear();
-          BatchOut out{b};
+          b.lines = 0;
+          BatchOut out{b, width};
           bool stopped = false;
           const auto never = [] { return false; };
           for (const EmployeeWork& w : m.employees) {
@@ -215,17 +211,18 @@ class WorkRecords : public Report {
           }
         });
     const std::vector<int>& selected = pass_.selected();
-    for (std::size_t i = 0; i < selected.size(); i += batch_employees_) {
+    for (std::size_t i = 0, end = 0; i < selected.size(); i = end) {
+      end = pass_.batch_end(i, batch_employees_, work_record_batch_paychecks);
       PagesBatch& b = pages.to_fill(use);
       b.first = selected[i];
-      b.last = selected[std::min(selected.size(), i + batch_employees_) - 1] + 1;
+      b.last = selected[end - 1] + 1;
       pages.hand_on();
       pages.take_ready(use);
     }
     pages.take_all(use);
   }
 
-  static constexpr unsigned most_page_helpers = 4;
+  static constexpr unsigned most_page_helpers = 8;
 
   WorkRecordPass& pass_;
   HeaderLines head_;

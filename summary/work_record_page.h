@@ -67,9 +67,11 @@ class EntryLines {
 // other, each ending with a form feed. stop is asked before each paycheck
 // is printed; once it answered true the rest of the run ends each
 // employee with the terminated text instead of the totals. Without a stop
-// the pages of batch_employees employees at a time are made on a few
+// the pages of up to batch_employees employees at a time (fewer when they
+// have many paychecks: see WorkRecordPass::batch_end) are made on a few
 // helper threads (0: all of them on this thread, a line at a time).
-inline constexpr std::size_t work_record_batch_employees = 64;
+inline constexpr std::size_t work_record_batch_employees = 512;
+inline constexpr std::size_t work_record_batch_paychecks = 2048;
 void print_work_records(Context& ctx, WorkRecordPass& records,
                         const std::function<bool()>& stop = {},
                         std::size_t batch_employees = work_record_batch_employees);

@@ -29,8 +29,8 @@ using P = PayrollRecord;
 using json = nlohmann::json;
 
 // 150 employees of 40 weekly paychecks (four quarters, three pages each),
-// a few of them inactive or with a name the JSON escapes, and deleted
-// paychecks among the others.
+// a few of them inactive or with a name the JSON escapes, deleted
+// paychecks among the others and one paycheck too large for its field.
 class WorkRecordCompany : public ::testing::Test {
  protected:
   static constexpr int employees = 150;
@@ -53,6 +53,11 @@ class WorkRecordCompany : public ::testing::Test {
       p.mark_deleted(P::deleted_from_menu);
       payroll.write(n, p);
     }
+    // A paycheck too large for its field: the pattern sets its line, wider
+    // than the page, and the channel breaks it.
+    P big = payroll.read(12);
+    big.set(P::gross_pay, 5e7f);
+    payroll.write(12, big);
     payroll.close();
     h.block = load_settings(files.dir);
     h.block.employee_file_name = files.employee;
@@ -75,6 +80,7 @@ TEST_F(WorkRecordCompany, PagesAndFiguresAreThoseOfOneThread) {
   const std::string alone = pages(0, btsm::WorkRecordPass::default_memory_paychecks);
   ASSERT_EQ(bt::test::count_of(alone, "Payroll Detail by Employee"), 3u * (employees - 4));
   ASSERT_GT(bt::test::count_of(alone, "4th Q"), 100u);
+  ASSERT_NE(alone.find("%50000000.00"), std::string::npos);
   // Batches of every size, with the paychecks in memory or on the
   // temporary file.
   for (std::size_t memory : {btsm::WorkRecordPass::default_memory_paychecks, std::size_t{200}})

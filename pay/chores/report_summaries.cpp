@@ -297,8 +297,7 @@ struct EmployeesWriter {
   std::vector<EmployeeWork> employees;
 };
 
-// Employees of a batch, and the most helpers that make them.
-constexpr std::size_t work_record_batch = 64;
+// The most helpers that make the batches.
 constexpr unsigned most_employee_helpers = 4;
 
 // The text of work_record_figures(), a batch of employees at a time on a
@@ -317,7 +316,9 @@ void work_record_figures_text(Context& ctx, const ReportRequest& request,
   const auto written = [&j](EmployeesBatch& b) { j.members(b.text); };
   const std::vector<int>& selected = pass.selected();
   btrt::InOrder<EmployeesBatch, EmployeesWriter> helpers(
-      selected.size() > work_record_batch ? most_employee_helpers : 0,
+      pass.batch_end(0, work_record_batch_employees, work_record_batch_paychecks) < selected.size()
+          ? most_employee_helpers
+          : 0,
       [] { return std::make_unique<EmployeesWriter>(); },
       [&pass](EmployeesWriter& w, EmployeesBatch& b) {
         b.text.clear();
@@ -326,10 +327,11 @@ void work_record_figures_text(Context& ctx, const ReportRequest& request,
         for (const EmployeeWork& e : w.employees) employee_text(w.j, e);
         w.j.flush();
       });
-  for (std::size_t i = 0; i < selected.size(); i += work_record_batch) {
+  for (std::size_t i = 0, end = 0; i < selected.size(); i = end) {
+    end = pass.batch_end(i, work_record_batch_employees, work_record_batch_paychecks);
     EmployeesBatch& b = helpers.to_fill(written);
     b.first = selected[i];
-    b.last = selected[std::min(selected.size(), i + work_record_batch) - 1] + 1;
+    b.last = selected[end - 1] + 1;
     helpers.hand_on();
     helpers.take_ready(written);
   }
