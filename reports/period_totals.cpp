@@ -1,7 +1,10 @@
 #include "reports/period_totals.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "btrt/file.h"
 #include "btrt/util.h"
@@ -46,6 +49,9 @@ PeriodTotalsBuilder::DateKey PeriodTotalsBuilder::DateKey::of(const std::uint8_t
 PeriodTotalsBuilder::PeriodTotalsBuilder(std::string date, std::vector<EmployeeTaxFlags> employees,
                                          const PeriodRates& rates)
     : rates_(rates), employees_(std::move(employees)) {
+  under_bases_ = std::isnan(rates_.ss_wage_base) || std::isnan(rates_.hi_wage_base)
+                     ? -std::numeric_limits<double>::infinity()
+                     : std::min(rates_.ss_wage_base, rates_.hi_wage_base);
   if (employees_.empty()) employees_.emplace_back();
   f_.date = std::move(date);
   // The date as the records hold it: ten characters, blank-padded.
@@ -73,16 +79,15 @@ namespace {
 using Bits4 = std::uint32_t __attribute__((vector_size(16)));
 using Floats4 = float __attribute__((vector_size(16)));
 
-// The four singles from offset on as doubles, each as tax::single() reads
-// it: the all-ones exponent of a NaN or infinity clears its lane to 0.
-template <typename Lanes>
-void four_singles(const PayrollRecord& r, std::size_t offset, Lanes& out) {
+// The four singles from offset on, each as tax::single() reads it: the
+// all-ones exponent of a NaN or infinity clears its lane to 0.
+Floats4 four_singles(const PayrollRecord& r, std::size_t offset) {
   Bits4 x;
   std::memcpy(&x, r.bytes.data() + offset, sizeof x);
   if constexpr (std::endian::native == std::endian::big)
     for (int k = 0; k < 4; ++k) x[k] = __builtin_bswap32(x[k]);
   x &= std::bit_cast<Bits4>((x & 0x7f800000u) != 0x7f800000u);
-  out = __builtin_convertvector(std::bit_cast<Floats4>(x), Lanes);
+  return std::bit_cast<Floats4>(x);
 }
 
 using P = PayrollRecord;
@@ -114,35 +119,62 @@ void PeriodTotalsBuilder::start_date_run(const PayrollRecord& r) {
   }
 }
 
+void PeriodTotalsBuilder::prepare(const PayrollRecord& r, Prepared& p) const {
+  p.entry = static_cast<std::uint32_t>(entry_of(r.get(P::employee_record_number)));
+  p.pay = tax::fica_taxable_pay(r);
+  const std::uint8_t* date = r.bytes.data() + P::check_date.offset;
+  std::memcpy(&p.date_head, date, sizeof p.date_head);
+  std::memcpy(&p.date_tail, date + 8, sizeof p.date_tail);
+  p.low = four_singles(r, P::medicare_withheld.offset);
+  p.high = four_singles(r, P::social_security_withheld.offset);
+  p.hours = four_singles(r, P::regular_hours.offset);
+  p.gross = tax::single(r, P::gross_pay);
+  // Entry 0 (no employee) is never exempt.
+  const bool exempt = p.entry != 0 && employees_[p.entry].fica_exempt;
+  const double taxed = exempt ? 0.0 : std::max(0.0, p.pay);
+  p.liability_under_bases = tax::federal_liability(
+      static_cast<double>(p.low[2]), static_cast<double>(p.high[0]), static_cast<double>(p.low[0]),
+      static_cast<double>(tax::single(r, P::advance_eic)), {taxed, taxed},
+      {rates_.ss_employer_rate, rates_.hi_employer_rate});
+}
+
 void PeriodTotalsBuilder::add(const PayrollRecord& r) {
   add_paycheck(r);
 }
 
 void PeriodTotalsBuilder::add_paycheck(const PayrollRecord& r) {
-  auto v = [&r](SingleField field) { return static_cast<double>(tax::single(r, field)); };
-  Running& run = running_[entry_of(r.get(P::employee_record_number))];
+  Prepared p;
+  prepare(r, p);
+  add_prepared(r, p);
+}
 
-  const double pay = tax::fica_taxable_pay(r);
-  const tax::FicaWages w = tax::fica_split(run.paid_before, pay, rates_.ss_wage_base,
-                                           rates_.hi_wage_base, run.fica_exempt);
+void PeriodTotalsBuilder::add_prepared(const PayrollRecord& r, const Prepared& pre) {
+  auto v = [&r](SingleField field) { return static_cast<double>(tax::single(r, field)); };
+  Running& run = running_[pre.entry];
+
+  const double pay = pre.pay;
+  const double before = run.paid_before;
   run.paid_before += pay;
   // The paychecks of a date lie together: its tests are made once a run.
-  const std::uint8_t* date = r.bytes.data() + P::check_date.offset;
-  std::uint64_t head;
-  std::uint16_t tail;
-  std::memcpy(&head, date, sizeof head);
-  std::memcpy(&tail, date + 8, sizeof tail);
-  if (!run_started_ || head != run_head_ || tail != run_tail_) [[unlikely]]
+  if (!run_started_ || pre.date_head != run_head_ || pre.date_tail != run_tail_) [[unlikely]]
     start_date_run(r);
   if (run_after_) return;
 
-  Lanes low, high, hours4;
-  four_singles(r, P::medicare_withheld.offset, low);
-  four_singles(r, P::social_security_withheld.offset, high);
-  four_singles(r, P::regular_hours.offset, hours4);
-  const double liability =
-      tax::federal_liability(low[2], high[0], low[0], v(P::advance_eic), w,
-                             {rates_.ss_employer_rate, rates_.hi_employer_rate});
+  const Lanes low = __builtin_convertvector(pre.low, Lanes);
+  const Lanes high = __builtin_convertvector(pre.high, Lanes);
+  const Lanes hours4 = __builtin_convertvector(pre.hours, Lanes);
+  // The split of the pay under the wage bases is the whole pay while the
+  // employee stays under both with it (the sum taking the pay exactly), or
+  // nothing for an exempt employee: so prepare() figured the liability.
+  // Otherwise it is figured here from the pay before this paycheck.
+  double liability = pre.liability_under_bases;
+  if (!run.fica_exempt && !(before <= under_bases_ && run.paid_before <= under_bases_ &&
+                            run.paid_before - before == pay)) [[unlikely]] {
+    const tax::FicaWages w =
+        tax::fica_split(before, pay, rates_.ss_wage_base, rates_.hi_wage_base, false);
+    liability = tax::federal_liability(low[2], high[0], low[0], v(P::advance_eic), w,
+                                       {rates_.ss_employer_rate, rates_.hi_employer_rate});
+  }
   ThroughAmounts& t = f_.through;
   const double state = low[3], sdi = high[1], local = high[2];
   const double hours = hours4[0], overtime = hours4[1];
@@ -150,7 +182,7 @@ void PeriodTotalsBuilder::add_paycheck(const PayrollRecord& r) {
   through_low_ += low;
   through_high_ += high;
   through_hours_ += hours4;
-  if (run.ui_and_sdi) t.ui_gross += v(P::gross_pay);
+  if (run.ui_and_sdi) t.ui_gross += static_cast<double>(pre.gross);
 
   const std::size_t q = run_quarter_;
   QuarterAmounts& qa = f_.quarters;
@@ -285,15 +317,22 @@ std::optional<PeriodFigures> compute_period_figures(
   scope.no_employee = true;
   scope.stop = stop;
   bool told = false;
-  const bool whole =
-      period_pass(b.payroll_file_name, scope, [&](std::int64_t, const PayrollRecord& r) {
-        builder.add_paycheck(r);
-        if (!told && builder.period().paychecks > 0) {
-          told = true;
-          if (on_paycheck_of_date) on_paycheck_of_date();
-        }
-      });
-  if (!whole) return std::nullopt;
+  // What each paycheck needs of itself alone is made ahead of the adding,
+  // which goes in file order here.
+  using Prepared = PeriodTotalsBuilder::Prepared;
+  if (btrt::file_exists(b.payroll_file_name)) {
+    btrt::File payroll = btrt::File::open(b.payroll_file_name, btrt::File::Mode::read_only);
+    const bool whole = period_pass_prepared<Prepared>(
+        payroll, scope, [&builder](const PayrollRecord& r, Prepared& p) { builder.prepare(r, p); },
+        [&](std::int64_t, const PayrollRecord& r, const Prepared& p) {
+          builder.add_prepared(r, p);
+          if (!told && builder.period().paychecks > 0) {
+            told = true;
+            if (on_paycheck_of_date) on_paycheck_of_date();
+          }
+        });
+    if (!whole) return std::nullopt;
+  }
   return builder.finish(read_deposit_tables(b.deposit_file_name));
 }
 

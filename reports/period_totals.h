@@ -95,6 +95,25 @@ class PeriodTotalsBuilder {
 
  private:
   std::size_t entry_of(int employee) const;
+
+  using Floats4 = float __attribute__((vector_size(16)));
+  // What add() takes of a paycheck that depends on the paycheck alone,
+  // made ahead of the adding (on another thread for a large file): its
+  // employee's entry, FICA-taxable pay, check date and the singles
+  // the sums take, and its federal liability as it is for an employee
+  // exempt from FICA or still under both wage bases with this paycheck.
+  struct Prepared {
+    std::uint64_t date_head = 0;
+    std::uint16_t date_tail = 0;
+    std::uint32_t entry = 0;
+    double pay = 0;
+    double liability_under_bases = 0;
+    Floats4 low{}, high{}, hours{};  // see through_low_ and the others
+    float gross = 0;
+  };
+  void prepare(const PayrollRecord& r, Prepared& p) const;
+  // What add() does of a paycheck in file order, from what prepare() made.
+  void add_prepared(const PayrollRecord& r, const Prepared& p);
   // add() itself, for the pass to take in its loop.
   [[gnu::always_inline]] inline void add_paycheck(const PayrollRecord& r);
   // What a run of paychecks of one check date shares, decided at its first.
@@ -134,6 +153,9 @@ class PeriodTotalsBuilder {
   std::array<Lanes, 5> quarter_low_{}, quarter_high_{};
 
   PeriodRates rates_;
+  // The lower of the two wage bases (below every pay total when either is
+  // not a number).
+  double under_bases_ = 0;
   // The check date of the run so far, as the record holds its bytes (no
   // record's until the first), and what its paychecks share: later than
   // the payroll date, the payroll date itself, and their quarter.

@@ -265,6 +265,79 @@ bool period_pass_in_parts(btrt::File& payroll, const PassScope& scope, std::size
   return true;
 }
 
+namespace detail {
+
+template <Period::Kind K, typename Row, typename Prepare, typename Visit>
+bool filtered_prepared(btrt::File& payroll, std::int64_t count, const PassScope& scope,
+                       unsigned helpers, Prepare& prepare, Visit& visit) {
+  const Filter<K> filter(scope);
+  return scan_prepared<PayrollRecord, Row>(
+      payroll, scope.first_record, scope.last_of(count), helpers,
+      [&prepare, &filter](std::int64_t n, const PayrollRecord& r, Row& row) {
+        if (!filter.wants(n, r)) return false;
+        prepare(r, row);
+        return true;
+      },
+      [&visit](std::int64_t n, const PayrollRecord& r, const Row& row) {
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, std::int64_t,
+                                                          const PayrollRecord&, const Row&>,
+                                     bool>)
+          return visit(n, r, row);
+        else
+          visit(n, r, row);
+        return true;
+      },
+      scope.stop ? &scope.stop : nullptr);
+}
+
+}  // namespace detail
+
+// period_pass with the work on each paycheck cut in two: prepare(record,
+// row) makes what depends on the paycheck alone, and visit(n, record, row)
+// adds it up in record order on this thread. A large file is read and
+// prepared ahead on helper threads (see scan_prepared), so that this
+// thread does only what must go in order; a small file, or one processor,
+// is passed on this thread, preparing each paycheck just before its visit.
+// Either way visit sees the same paychecks with the same rows.
+template <typename Row, typename Prepare, typename Visit>
+bool period_pass_prepared(btrt::File& payroll, const PassScope& scope, Prepare&& prepare,
+                          Visit&& visit) {
+  using Kind = Period::Kind;
+  const std::int64_t count = record_count(payroll.length(), PayrollRecord::size);
+  const std::int64_t first = std::max<std::int64_t>(scope.first_record, 1);
+  const unsigned helpers = prepared_helpers(scope.last_of(count) - first + 1);
+  if (helpers == 0) {
+    return period_pass(payroll, scope, [&](std::int64_t n, const PayrollRecord& r) {
+      Row row;
+      prepare(r, row);
+      if constexpr (std::is_same_v<std::invoke_result_t<Visit&, std::int64_t, const PayrollRecord&,
+                                                        const Row&>,
+                                   bool>)
+        return visit(n, r, row);
+      else
+        return (visit(n, r, row), true);
+    });
+  }
+  switch (scope.period.kind) {
+    case Kind::year:
+      return detail::filtered_prepared<Kind::year, Row>(payroll, count, scope, helpers, prepare,
+                                                        visit);
+    case Kind::date:
+      return detail::filtered_prepared<Kind::date, Row>(payroll, count, scope, helpers, prepare,
+                                                        visit);
+    case Kind::month:
+      return detail::filtered_prepared<Kind::month, Row>(payroll, count, scope, helpers, prepare,
+                                                         visit);
+    case Kind::quarter:
+      return detail::filtered_prepared<Kind::quarter, Row>(payroll, count, scope, helpers, prepare,
+                                                           visit);
+    case Kind::through:
+      return detail::filtered_prepared<Kind::through, Row>(payroll, count, scope, helpers, prepare,
+                                                           visit);
+  }
+  return true;
+}
+
 // The same over a payroll file opened for records; visit may write the
 // record it is handed (the piece in memory keeps what was read).
 template <typename Visit>

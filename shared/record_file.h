@@ -2,8 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -12,7 +14,9 @@
 
 #include "btrt/file.h"
 #include "btrt/in_parts.h"
+#include "btrt/read_ahead.h"
 #include "btrt/run_error.h"
+#include "btrt/util.h"
 
 namespace bt {
 
@@ -116,6 +120,91 @@ bool scan_records(btrt::File& file, std::int64_t first, std::int64_t last, Visit
       return detail::scan_mapped<R>(file, first, last, visit, chunk_records);
   }
   return detail::scan_copied<R>(file, first, last, visit, chunk_records);
+}
+
+// A pass whose sums go in record order on one thread, with what each
+// record's share of the work needs of that record alone made ahead on
+// helpers: from this many records on (7 MB of payroll records), with a
+// processor to spare, in pieces of 1024 records, by up to four helpers.
+constexpr std::int64_t scan_prepared_least = 32768;
+constexpr std::size_t scan_prepared_records = 1024;
+constexpr unsigned scan_prepared_helpers = 4;
+
+// Helpers for a pass of n records (see scan_prepared): none for a small
+// pass or on one processor.
+inline unsigned prepared_helpers(std::int64_t n) {
+  return n < scan_prepared_least ? 0 : btrt::helper_threads(scan_prepared_helpers);
+}
+
+// Records first..last read ahead on `helpers` threads (see btrt::ReadAhead)
+// in pieces; on the thread that read a piece, prepare(n, record, row)
+// makes each record's Row and answers whether the record is wanted at
+// all; then, here and in record order, visit(n, record, row) is handed
+// every record wanted with its row, and may answer false to end the pass
+// (the call then answers false); stop, when given, is asked here before
+// each piece is looked at, and true ends the pass the same way. prepare
+// must depend on nothing but the record: it runs for pieces ahead of
+// visit, on other threads. Records past the end of the file read as
+// blanks; bytes missing before the length the file had when the pass began
+// are a read error (57), as is a read that fails, thrown here when its
+// piece's turn comes.
+template <typename R, typename Row, typename Prepare, typename Visit>
+bool scan_prepared(btrt::File& file, std::int64_t first, std::int64_t last, unsigned helpers,
+                   Prepare&& prepare, Visit&& visit, const std::function<bool()>* stop = nullptr) {
+  static_assert(sizeof(R) == R::size, "a record type holds only its bytes");
+  if (first < 1) first = 1;
+  if (last < first) return true;
+  // What the helpers made of each slot's piece: the records wanted (by
+  // their place in the piece) and their rows, and the piece's records when
+  // it ends in records the file does not hold whole.
+  struct Made {
+    std::vector<std::uint32_t> at;
+    std::vector<Row> rows;
+    std::vector<R> filled;
+    std::size_t count = 0;
+  };
+  std::array<Made, btrt::ReadAhead::slot_count> made;
+  constexpr std::size_t piece_records = scan_prepared_records;
+  const auto records_of = [](const btrt::ReadAhead::Piece& p, Made& m) -> const R* {
+    const std::size_t whole = p.read.size() / R::size;
+    const std::size_t wanted = p.wanted / R::size;
+    if (whole == wanted) return reinterpret_cast<const R*>(p.read.data());
+    m.filled.assign(wanted, R::blank());
+    std::copy(p.read.begin(), p.read.end(), reinterpret_cast<std::uint8_t*>(m.filled.data()));
+    return m.filled.data();
+  };
+  btrt::ReadAhead ahead(
+      file, static_cast<std::uint64_t>(first - 1) * R::size,
+      static_cast<std::uint64_t>(last - first + 1) * R::size, piece_records * R::size, helpers,
+      file.length(), [&](const btrt::ReadAhead::Piece& p) {
+        Made& m = made[p.slot];
+        const std::size_t wanted = p.wanted / R::size;
+        if (m.rows.size() < wanted) {
+          m.rows.resize(wanted);
+          m.at.resize(wanted);
+        }
+        const R* records = records_of(p, m);
+        const auto n0 = static_cast<std::int64_t>(p.offset / R::size) + 1;
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < wanted; ++i) {
+          if (!prepare(n0 + static_cast<std::int64_t>(i), records[i], m.rows[count])) continue;
+          m.at[count++] = static_cast<std::uint32_t>(i);
+        }
+        m.count = count;
+      });
+  for (auto piece = ahead.next(); piece.wanted > 0; piece = ahead.next()) {
+    if (stop && (*stop)()) return false;
+    Made& m = made[piece.slot];
+    const R* records = piece.read.size() / R::size == piece.wanted / R::size
+                           ? reinterpret_cast<const R*>(piece.read.data())
+                           : m.filled.data();
+    const auto n0 = static_cast<std::int64_t>(piece.offset / R::size) + 1;
+    for (std::size_t j = 0; j < m.count; ++j) {
+      const std::uint32_t i = m.at[j];
+      if (!visit(n0 + i, records[i], m.rows[j])) return false;
+    }
+  }
+  return true;
 }
 
 // Records a part of a pass cut into parts holds at least (7 MB of payroll

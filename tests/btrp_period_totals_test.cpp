@@ -2,6 +2,9 @@
 // deposited and the deposit summary, against hand-worked cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -278,6 +281,139 @@ TEST(PeriodTotals, PaychecksOfNoEmployeeAreCountedNotFatal) {
   EXPECT_DOUBLE_EQ(f->deposits.by_quarter[deposit_kind::state][1], 40);
   // Esc between pieces ends the run without figures.
   EXPECT_FALSE(compute_period_figures(b, "01-04-1991", [] { return true; }));
+}
+
+// Every figure of the period totals, in one list.
+std::vector<double> every_figure(const PeriodFigures& f) {
+  const PeriodAmounts& p = f.period;
+  std::vector<double> v = {double(p.paychecks),
+                           p.salary_wages,
+                           p.overtime_wages,
+                           p.piece_wages,
+                           p.regular_hours,
+                           p.overtime_hours,
+                           p.tips,
+                           p.earnings1,
+                           p.earnings2,
+                           p.total_pay,
+                           p.fringe,
+                           p.eic,
+                           p.federal_tax,
+                           p.fica,
+                           p.state_tax,
+                           p.local_tax,
+                           p.sdi,
+                           p.employee_ui,
+                           p.taxes_withheld,
+                           p.federal_liability,
+                           p.advance_wages,
+                           p.cafeteria_plan,
+                           p.k401_plan,
+                           p.non_taxable,
+                           p.net_pay,
+                           p.ui_taxable,
+                           p.sdi_taxable,
+                           p.futa_taxable};
+  v.insert(v.end(), p.deductions.begin(), p.deductions.end());
+  const ThroughAmounts& t = f.through;
+  v.insert(v.end(), {t.federal_liability, t.state_tax, t.local_tax, t.employee_sdi, t.regular_hours,
+                     t.overtime_hours, t.pieces, t.ui_gross, t.sdi_taxable});
+  const QuarterAmounts& q = f.quarters;
+  for (const auto* a : {&q.federal, &q.state, &q.local, &q.sdi, &q.ui, &q.futa_wages, &q.hours})
+    v.insert(v.end(), a->begin(), a->end());
+  return v;
+}
+
+// A payroll file large enough to be read and prepared ahead on helpers
+// gives the figures of the pass on one processor to the bit: employees who
+// pass one wage base or both in the year, FICA-exempt ones, voided (less
+// than nothing) paychecks, amounts that are not numbers, paychecks of no
+// employee and deleted ones, through dates early, late and between.
+TEST(PeriodTotals, ALargeFileReadAheadGivesTheOnePasssFigures) {
+  test::TempDir dir;
+  SharedBlock b;
+  b.employee_file_name = dir.file("EMPLOYEE.DAT");
+  b.payroll_file_name = dir.file("PAYROLL.DAT");
+  b.deposit_file_name = dir.file("DEPOSIT.DAT");
+  b.ss_wage_base = 53400;
+  b.hi_wage_base = 125000;
+  b.ss_employer_rate = 0.062f;
+  b.hi_employer_rate = 0.0145f;
+  b.ui_rate = 2.7f;
+  b.ui_wage_base = 7000;
+  b.sdi_employer_rate = 0.5f;
+  b.sdi_employer_wage_base = 10000;
+  const int employees = 700;
+  const auto date_of = [](int week) {
+    char date[11];
+    std::snprintf(date, sizeof date, "%02d-%02d-1991", std::min(12, (week - 1) * 12 / 52 + 1),
+                  (week * 7) % 28 + 1);
+    return std::string(date);
+  };
+  {
+    auto e = EmployeeFile::open(b.employee_file_name);
+    for (int n = 1; n <= employees; ++n) {
+      EmployeeRecord r = EmployeeRecord::blank();
+      r.set(EmployeeRecord::fica_exemption, n % 11 == 0 ? "1" : "0");
+      r.set(EmployeeRecord::unemployment_code, std::string(1, static_cast<char>('0' + n % 4)));
+      e.append(r);
+    }
+    auto p = PayrollFile::open(b.payroll_file_name);
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<float> pay(80, 1500);
+    std::vector<P> week;
+    for (int w = 1; w <= 52; ++w) {
+      const std::string d = date_of(w);
+      const char* date = d.c_str();
+      week.clear();
+      for (int n = 1; n <= employees; ++n) {
+        // Every tenth is paid past the social security base by the autumn,
+        // every thirtieth past the Medicare base too.
+        const float scale = n % 30 == 0 ? 2000.0f : n % 10 == 0 ? 900.0f : 1.0f;
+        P r = paycheck(n, date, scale == 1.0f ? pay(gen) : scale + 0.37f * static_cast<float>(n));
+        r.set(P::social_security_withheld, 0.062f * r.get(P::gross_pay));
+        r.set(P::medicare_withheld, 0.0145f * r.get(P::gross_pay));
+        r.set(P::state_tax, 0.031f * r.get(P::gross_pay));
+        r.set(P::overtime_hours, static_cast<float>(n % 5));
+        if (n % 97 == 0) r.set(P::gross_pay, -r.get(P::gross_pay));  // a void
+        if (n % 89 == 0) r.set(P::federal_tax, std::numeric_limits<float>::quiet_NaN());
+        if (n % 83 == 0) r.set(P::advance_eic, 4.25f);
+        week.push_back(r);
+      }
+      week.push_back(paycheck(0, date, 123.45f));
+      week.push_back(paycheck(employees + 5, date, 67.89f));
+      P deleted = paycheck(3, date, 5000);
+      deleted.mark_deleted(P::deleted_on_screen);
+      week.push_back(deleted);
+      for (const P& r : week) p.append(r);
+    }
+  }
+  for (const std::string& date :
+       {date_of(3), date_of(30), date_of(52), std::string("12-31-1991")}) {
+    const auto ahead = compute_period_figures(b, date);
+    const auto one = test::on_one_processor([&] { return compute_period_figures(b, date); });
+    ASSERT_TRUE(ahead && one);
+    EXPECT_EQ(one->period.paychecks, date == "12-31-1991" ? 0 : employees + 2) << date;
+    EXPECT_EQ(every_figure(*ahead), every_figure(*one)) << date;
+    EXPECT_EQ(ahead->through.as_of, one->through.as_of);
+  }
+  // The year's liability is each paycheck's, figured from the pay before
+  // it, added in file order.
+  double liability = 0;
+  std::vector<double> before(employees + 1);
+  auto file = PayrollFile::open(b.payroll_file_name, btrt::File::Mode::read_only);
+  file.scan(1, file.count(), [&](std::int64_t, const P& r) {
+    if (r.month() == 13) return true;
+    const int e = r.get(P::employee_record_number);
+    // Paychecks of no employee are measured together, as one employee's.
+    const int k = e >= 1 && e <= employees ? e : 0;
+    const double pay = tax::fica_taxable_pay(r);
+    const tax::FicaWages w = tax::fica_split(before[k], pay, 53400, 125000, k && k % 11 == 0);
+    before[k] += pay;
+    liability += tax::federal_liability(r, w, {0.062, 0.0145});
+    return true;
+  });
+  EXPECT_EQ(compute_period_figures(b, "12-31-1991")->through.federal_liability, liability);
 }
 
 // --- the taxes to be deposited ---

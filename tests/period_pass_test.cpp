@@ -347,5 +347,87 @@ TEST_F(LargePassTest, RunsSideBySideEndAndFailAsOnePass) {
   EXPECT_EQ(error, btrt::err::device_io_error);
 }
 
+// The pass with each paycheck prepared ahead on helpers: the paychecks,
+// their rows and their order are the one pass's, for every kind of scope.
+TEST_F(LargePassTest, PreparedAheadHandsOverWhatOnePassDoes) {
+  btrt::File read_only = btrt::File::open(path, btrt::File::Mode::read_only);
+  PassScope through{Period::up_to("01-04-1991"), 7};
+  through.left_out = 30'001;
+  PassScope range{Period::year(), 7};
+  range.first_record = 1'000;
+  range.last_record = 40'000;
+  for (const PassScope& scope :
+       {PassScope{Period::quarter_of_year(3), 7}, PassScope{Period::year(), 7}, through, range}) {
+    const auto one = seen_by([&](auto&& v) { return period_pass(read_only, scope, v); });
+    const auto ahead = [&] {
+      std::vector<double> seen;
+      EXPECT_TRUE(period_pass_prepared<double>(
+          read_only, scope, [](const P& r, double& row) { row = 2 * r.get(P::gross_pay); },
+          [&](std::int64_t n, const P& r, const double& row) {
+            EXPECT_EQ(row, 2 * r.get(P::gross_pay));
+            seen.push_back(static_cast<double>(n));
+            seen.push_back(r.get(P::employee_record_number));
+            seen.push_back(r.get(P::gross_pay));
+          }));
+      return seen;
+    };
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(ahead(), one);
+    EXPECT_EQ(test::on_one_processor(ahead), one);
+  }
+}
+
+// Ending it: the visitor's answer, a stop (asked on this thread alone), a
+// read that fails and a file cut short while it is read.
+TEST_F(LargePassTest, PreparedAheadEndsAndFailsAsOnePass) {
+  btrt::File read_only = btrt::File::open(path, btrt::File::Mode::read_only);
+  const auto prepare = [](const P&, int& row) { row = 1; };
+  std::int64_t seen = 0;
+  EXPECT_FALSE(period_pass_prepared<int>(read_only, PassScope{Period::year(), 7}, prepare,
+                                         [&](std::int64_t n, const P&, const int&) {
+                                           ++seen;
+                                           return n < 20'000;
+                                         }));
+  EXPECT_EQ(seen, 20'000);
+
+  PassScope asked{Period::year(), 7};
+  int asks = 0;
+  std::vector<std::thread::id> askers;
+  asked.stop = [&] {
+    askers.push_back(std::this_thread::get_id());
+    return ++asks == 3;
+  };
+  seen = 0;
+  EXPECT_FALSE(period_pass_prepared<int>(read_only, asked, prepare,
+                                         [&](std::int64_t, const P&, const int&) { ++seen; }));
+  EXPECT_GT(seen, 0);
+  EXPECT_LT(seen, records);
+  for (auto id : askers) EXPECT_EQ(id, std::this_thread::get_id());
+
+  const auto error_of = [&](auto&& visit) {
+    try {
+      period_pass_prepared<int>(read_only, PassScope{Period::year(), 7}, prepare, visit);
+    } catch (const btrt::RunError& e) {
+      return e.number();
+    }
+    return 0;
+  };
+  btrt::set_fault_hook(
+      [](btrt::FileOp op, const std::string&) { return op == btrt::FileOp::read ? EIO : 0; });
+  const int failed = error_of([](std::int64_t, const P&, const int&) {});
+  btrt::set_fault_hook(nullptr);
+  EXPECT_EQ(failed, btrt::error_number_for_errno(EIO));
+
+  // Another program cuts the file to its first 100 paychecks while the
+  // first piece is looked at: the pieces read after it are missing.
+  std::int64_t last_seen = 0;
+  EXPECT_EQ(error_of([&](std::int64_t n, const P&, const int&) {
+              if (n == 1) EXPECT_EQ(::truncate(path.c_str(), 100 * P::size), 0);
+              last_seen = n;
+            }),
+            btrt::err::device_io_error);
+  EXPECT_LT(last_seen, 20'000);
+}
+
 }  // namespace
 }  // namespace bt
