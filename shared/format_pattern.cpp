@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "btrt/util.h"
@@ -22,6 +23,30 @@ double round_to(double amount, int decimals) {
   double scale = std::pow(10.0, std::abs(decimals - 2));
   return decimals > 2 ? btrt::round_cents(amount * scale) / scale
                       : btrt::round_cents(amount / scale) * scale;
+}
+
+// The digits of a magnitude rounded to whole dollars or cents, written
+// backwards from end, as std::to_chars writes them: the rounding gives a
+// whole number of units divided by their count in a dollar, the double
+// nearest that decimal, and below 10^12 dollars the units are whole in a
+// double and the double's text is the decimal's. Integers do it quicker than
+// the general conversion, which was most of a row's time in a long listing.
+std::string_view rounded_digits(char* end, double magnitude, int decimals) {
+  auto units =
+      static_cast<std::uint64_t>(std::llround(decimals == 2 ? magnitude * 100 : magnitude));
+  char* p = end;
+  if (decimals == 2) {
+    p -= 3;
+    p[2] = static_cast<char>('0' + units % 10);
+    p[1] = static_cast<char>('0' + units / 10 % 10);
+    p[0] = '.';
+    units /= 100;
+  }
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0);
+  return std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
 // Digits of a magnitude with exactly `decimals` places (none when 0).
@@ -54,9 +79,11 @@ void put_number(std::string& out, const Item& f, double value) {
   std::string digits_text;
   char buf[400];
   std::string_view digits;
-  if (decimals <= 40) {
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(shown), std::chars_format::fixed,
-                             decimals);
+  if ((decimals == 0 || decimals == 2) && std::fabs(shown) < 1e12) {
+    digits = rounded_digits(buf + sizeof buf, std::fabs(shown), decimals);
+  } else if (decimals <= 40) {
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(shown), std::chars_format::fixed, decimals);
     digits = res.ec == std::errc() ? std::string_view(buf, static_cast<std::size_t>(res.ptr - buf))
                                    : std::string_view("0");
   } else {

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "btrt/util.h"
 
 namespace bt {
 namespace {
@@ -116,6 +121,55 @@ TEST(FormatPattern, HalfCentsRoundAwayFromZero) {
       {"##.####", {0.00005}, " 0.0001"},
       {"##.###", {1.0005}, " 1.001"},
   });
+}
+
+// Dollars and cents are written from whole numbers of units below 10^12
+// dollars, and by the general conversion above: either way the digits are
+// those of the rounded amount as std::to_chars writes it, on both sides of
+// the bound, for doubles and singles of every size.
+TEST(FormatPattern, DollarsAndCentsShowTheDigitsOfTheRoundedAmount) {
+  const FormatPattern cents_field("###################.##");
+  const FormatPattern dollars_field("######################");
+  const auto want = [](double shown, int decimals) {
+    char buf[400];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(shown), std::chars_format::fixed, decimals);
+    std::string digits = (shown < 0 ? "-" : "") + std::string(buf, res.ptr);
+    return std::string(22 - digits.size(), ' ') + digits;
+  };
+  std::vector<double> amounts = {0,
+                                 0.004,
+                                 0.005,
+                                 0.015,
+                                 0.994999,
+                                 1.005,
+                                 2.675,
+                                 99.995,
+                                 123456789.125,
+                                 4503599.627370495,
+                                 999999999999.99,
+                                 999999999999.994,
+                                 999999999999.996,
+                                 999999999999.5,
+                                 1e12,
+                                 1e12 + 0.5,
+                                 1234567890123.45,
+                                 9.87654321e15,
+                                 1e17};
+  std::mt19937_64 rng(1991);
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, static_cast<double>(rng() % 15) - 2);
+    const double v = std::uniform_real_distribution<double>(0, 10)(rng) * scale;
+    amounts.push_back(v);
+    amounts.push_back(static_cast<float>(v));
+    amounts.push_back(std::round(v * 100) / 100 + 0.005);
+  }
+  for (double a : amounts)
+    for (double v : {a, -a}) {
+      SCOPED_TRACE(v);
+      ASSERT_EQ(cents_field(v), want(btrt::round_cents(v), 2));
+      ASSERT_EQ(dollars_field(v), want(btrt::round_dollars(v), 0));
+    }
 }
 
 TEST(FormatPattern, TooWideANumberIsPrintedWholeAfterAPercentSign) {
