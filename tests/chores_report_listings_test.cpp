@@ -130,7 +130,8 @@ TEST_F(ListingReportTest, SummaryAndWorkRecordAreWhatBtsmPrints) {
 // A printout of many megabytes goes out as it is printed: to a file
 // through its temporary, to standard output through a temporary file of
 // the report's own, the same bytes as BTSM prints either way; a disk too
-// full for that temporary file ends the report with nothing written.
+// full for that temporary file, or a read of it that fails, ends the
+// report with nothing written.
 TEST_F(ListingReportTest, ALongPrintoutGoesOutAsItIsPrinted) {
   {
     auto payroll = PayrollFile::open(files.payroll);
@@ -173,6 +174,16 @@ TEST_F(ListingReportTest, ALongPrintoutGoesOutAsItIsPrinted) {
   btrt::set_fault_hook({});
   EXPECT_NE(full.status, exit_ok);
   EXPECT_TRUE(full.out.empty());
+  // Reading the temporary files back fails: the error of the first piece.
+  btrt::set_fault_hook([](btrt::FileOp op, const std::string& path) {
+    return op == btrt::FileOp::read && path.find("pay-report-") != std::string::npos ? EIO : 0;
+  });
+  const CliRun unread = run_pay({"report", "work-record", dir});
+  btrt::set_fault_hook({});
+  EXPECT_NE(unread.status, exit_ok);
+  EXPECT_TRUE(unread.out.empty());
+  EXPECT_NE(unread.err.find("pay-report-"), std::string::npos) << unread.err;
+  EXPECT_EQ(unread.err.find("-2.tmp"), std::string::npos) << unread.err;
   for (const auto& f : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(f.path().filename().string().find("pay-report-"), std::string::npos) << f.path();
 }

@@ -6,14 +6,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <thread>
 
 #include "btrt/pdf_pages.h"
 #include "btrt/pdf_writer.h"
 #include "btrt/printer.h"
 #include "btrt/run_error.h"
+#include "btrt/util.h"
 #include "btrt/virtual_terminal.h"
 #include "pay/chores/output_file.h"
 #include "pay/settings.h"
@@ -22,6 +28,269 @@
 
 namespace bt::pay {
 namespace {
+
+// A long text job kept on the disk until the report is done, in a few
+// temporary files beside the company's files (their names go at once):
+// the job in pieces of piece_size bytes, piece k in file k % files at
+// (k / files) * piece_size. Each file has a thread of its own that writes
+// its pieces and at the end reads them back, so that the copying into and
+// out of the files' pages goes on side by side; the pieces go to the
+// output on the calling thread, in order. A failed write is thrown by the
+// next write or by copy_to, the earliest piece's first; a failed read by
+// copy_to when its piece's turn comes. A few pieces a file are in memory.
+class TextSpool {
+ public:
+  // The files: path + ".tmp", path + "-2.tmp", ...
+  explicit TextSpool(const std::string& path) {
+    const unsigned files = std::max(1u, btrt::helper_threads(most_files));
+    for (unsigned k = 0; k < files; ++k) {
+      const std::string name = path + (k ? "-" + std::to_string(k + 1) : "") + ".tmp";
+      auto& lane = lanes_.emplace_back(std::make_unique<Lane>());
+      lane->file = btrt::File::open(name, btrt::File::Mode::create);
+      btrt::remove_file(name);
+    }
+    // Everything that may throw comes before the first thread starts.
+    if (btrt::helper_threads(most_files) == 0) return;
+    for (auto& lane : lanes_) {
+      try {
+        lane->thread = std::thread([this, l = lane.get()] { run(*l); });
+      } catch (const std::system_error&) {
+        break;  // the pieces of a file without its thread are written here
+      }
+    }
+  }
+  ~TextSpool() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_lanes();
+    for (auto& lane : lanes_)
+      if (lane->thread.joinable()) lane->thread.join();
+  }
+  TextSpool(const TextSpool&) = delete;
+  TextSpool& operator=(const TextSpool&) = delete;
+
+  void write(std::string_view text) {
+    while (!text.empty()) {
+      if (filling_.capacity() < piece_size) {
+        filling_ = free_piece(here_);
+        filling_.clear();
+      }
+      const std::size_t n = std::min(text.size(), piece_size - filling_.size());
+      filling_.append(text.substr(0, n));
+      text.remove_prefix(n);
+      if (filling_.size() == piece_size) hand_on();
+    }
+  }
+
+  // The whole job, in order, to out.
+  void copy_to(OutputFile& out) {
+    if (!filling_.empty()) hand_on();
+    const std::uint64_t pieces = handed_;
+    {
+      std::unique_lock lock(mutex_);
+      here_.wait(lock, [this] { return all_written(); });
+      throw_first_failure();
+      reading_ = true;
+    }
+    wake_lanes();
+    for (std::uint64_t k = 0; k < pieces; ++k) {
+      Lane& lane = *lanes_[k % lanes_.size()];
+      Piece piece;
+      if (lane.thread.joinable()) {
+        std::unique_lock lock(mutex_);
+        here_.wait(lock, [&lane] { return !lane.read.empty(); });
+        piece = std::move(lane.read.front());
+        lane.read.pop_front();
+      } else {
+        piece.bytes = free_piece(here_);
+        read_back(lane, k, piece);
+      }
+      if (piece.failed) std::rethrow_exception(piece.failed);
+      out.write(piece.bytes);
+      give_back(std::move(piece.bytes));
+    }
+  }
+
+ private:
+  static constexpr std::size_t piece_size = 512 << 10;
+  static constexpr unsigned most_files = 4;
+  // Pieces waiting for a file's thread, or read back and waiting here.
+  static constexpr std::size_t pieces_a_file = 2;
+
+  struct Piece {
+    std::string bytes;
+    std::uint64_t index = 0;
+    std::exception_ptr failed;
+  };
+  struct Lane {
+    btrt::File file;
+    std::thread thread;
+    std::condition_variable wake;  // what its thread waits for
+    std::deque<Piece> to_write;    // handed on, not yet written
+    bool writing = false;          // a piece is being written
+    std::deque<Piece> read;        // read back, not yet taken
+    std::uint64_t next_read = 0;   // how many of its pieces are read back
+    std::exception_ptr failed;     // the first write that failed
+    std::uint64_t failed_at = 0;   // its piece
+  };
+
+  // A piece to fill, its bytes those of its last use: one given back,
+  // else a new one while there are fewer than the most; else the one given
+  // back next (waited for on wake, the waiting thread's own).
+  std::string free_piece(std::condition_variable& wake) {
+    std::unique_lock lock(mutex_);
+    const std::size_t most = pieces_a_file * lanes_.size() + 2;
+    wake.wait(lock, [&] { return stopping_ || !free_.empty() || made_ < most; });
+    if (free_.empty()) {
+      ++made_;
+      std::string piece;
+      piece.reserve(piece_size);
+      return piece;
+    }
+    std::string piece = std::move(free_.back());
+    free_.pop_back();
+    return piece;
+  }
+  void give_back(std::string piece) {
+    {
+      std::lock_guard lock(mutex_);
+      free_.push_back(std::move(piece));
+    }
+    wake_lanes();
+  }
+  void wake_lanes() {
+    for (auto& lane : lanes_) lane->wake.notify_one();
+  }
+
+  void hand_on() {
+    const std::uint64_t k = handed_++;
+    last_size_ = filling_.size();
+    Lane& lane = *lanes_[k % lanes_.size()];
+    Piece piece{std::exchange(filling_, {}), k, nullptr};
+    if (!lane.thread.joinable()) {
+      write_piece(lane, piece);
+      give_back(std::move(piece.bytes));
+      std::lock_guard lock(mutex_);
+      throw_first_failure();
+      return;
+    }
+    {
+      std::unique_lock lock(mutex_);
+      lane.to_write.push_back(std::move(piece));
+      if (any_failed_) {
+        // Every piece handed on is written or failed first: the earliest
+        // failure is then the one one thread would have met.
+        lane.wake.notify_one();
+        here_.wait(lock, [this] { return all_written(); });
+        throw_first_failure();
+      }
+    }
+    lane.wake.notify_one();
+  }
+
+  // Under the lock.
+  bool all_written() const {
+    for (const auto& lane : lanes_)
+      if (lane->writing || !lane->to_write.empty()) return false;
+    return true;
+  }
+  void throw_first_failure() const {
+    const Lane* first = nullptr;
+    for (const auto& lane : lanes_)
+      if (lane->failed && (!first || lane->failed_at < first->failed_at)) first = lane.get();
+    if (first) std::rethrow_exception(first->failed);
+  }
+
+  void write_piece(Lane& lane, const Piece& piece) {
+    if (lane.failed) return;
+    try {
+      const std::uint64_t at = piece.index / lanes_.size() * piece_size;
+      lane.file.write_at(at, std::span(reinterpret_cast<const std::uint8_t*>(piece.bytes.data()),
+                                       piece.bytes.size()));
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      lane.failed = std::current_exception();
+      lane.failed_at = piece.index;
+      any_failed_ = true;
+    }
+  }
+  void read_back(Lane& lane, std::uint64_t k, Piece& piece) {
+    const std::uint64_t at = k / lanes_.size() * piece_size;
+    const std::size_t size = k + 1 == handed_ ? last_size_ : piece_size;
+    try {
+      piece.bytes.resize(size);
+      const std::size_t got = lane.file.read_at(
+          at, std::span(reinterpret_cast<std::uint8_t*>(piece.bytes.data()), size));
+      if (got != size)
+        throw btrt::RunError(btrt::err::input_past_end, "report: temporary file cut short");
+    } catch (...) {
+      piece.failed = std::current_exception();
+    }
+  }
+
+  // A file's thread: its pieces written as they come, then read back in
+  // order while there is room for them; its file is closed when its last
+  // piece is read (the pages go back then, beside the others).
+  void run(Lane& lane) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      lane.wake.wait(lock, [&] {
+        return stopping_ || !lane.to_write.empty() ||
+               (reading_ && lane.read.size() < pieces_a_file);
+      });
+      if (stopping_) return;
+      if (!lane.to_write.empty()) {
+        Piece piece = std::move(lane.to_write.front());
+        lane.to_write.pop_front();
+        lane.writing = true;
+        lock.unlock();
+        write_piece(lane, piece);
+        lock.lock();
+        lane.writing = false;
+        free_.push_back(std::move(piece.bytes));
+        here_.notify_one();
+        continue;
+      }
+      // Reading back: this file's next piece, if the job has one.
+      const std::uint64_t k = lane.next_read * lanes_.size() + lane_number(lane);
+      if (k >= handed_) {
+        lock.unlock();
+        lane.file.close();
+        return;
+      }
+      ++lane.next_read;
+      lock.unlock();
+      Piece piece;
+      piece.index = k;
+      try {
+        piece.bytes = free_piece(lane.wake);
+        read_back(lane, k, piece);
+      } catch (...) {
+        piece.failed = std::current_exception();
+      }
+      lock.lock();
+      lane.read.push_back(std::move(piece));
+      here_.notify_one();
+    }
+  }
+  std::size_t lane_number(const Lane& lane) const {
+    for (std::size_t i = 0; i < lanes_.size(); ++i)
+      if (lanes_[i].get() == &lane) return i;
+    return 0;
+  }
+
+  std::vector<std::unique_ptr<Lane>> lanes_;
+  std::mutex mutex_;
+  std::condition_variable here_;  // what the calling thread waits for
+  std::vector<std::string> free_;
+  std::size_t made_ = 0;
+  std::string filling_;
+  std::uint64_t handed_ = 0;  // pieces handed on
+  std::size_t last_size_ = 0;
+  bool any_failed_ = false, reading_ = false, stopping_ = false;
+};
 
 // The printer of pay report: it keeps what the run prints as one job, with
 // the places where its forms start, for the output to take at the end. A
@@ -41,7 +310,7 @@ class KeptJob : public btrt::Printer {
       : text_(text),
         to_file_(to_file),
         folder_(std::move(folder)),
-        spool_path_(folder_ + "/pay-report-" + std::to_string(::getpid()) + ".tmp"),
+        spool_path_(folder_ + "/pay-report-" + std::to_string(::getpid())),
         codes_(codes) {}
 
   void print(std::string_view job) override { print_forms(job, {}); }
@@ -57,21 +326,11 @@ class KeptJob : public btrt::Printer {
   }
   // The text kept back goes to the output.
   void finish_text() {
-    if (!spool_.is_open()) {
+    if (!spool_) {
       text_->write(bytes_);
       return;
     }
-    std::string piece(std::size_t{1} << 20, '\0');
-    for (std::uint64_t at = 0; at < spooled_;) {
-      const std::size_t got = spool_.read_at(
-          at, std::span(
-                  reinterpret_cast<std::uint8_t*>(piece.data()),
-                  static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), spooled_ - at))));
-      if (got == 0)
-        throw btrt::RunError(btrt::err::input_past_end, "report: temporary file cut short");
-      text_->write(std::string_view(piece.data(), got));
-      at += got;
-    }
+    spool_->copy_to(*text_);
   }
   // The PDF's pages into out.
   void finish_pdf(OutputFile& out) {
@@ -111,24 +370,18 @@ class KeptJob : public btrt::Printer {
 
   void put(std::string_view text) {
     if (to_file_) return text_->write(text);
-    if (!spool_.is_open() && bytes_.size() + text.size() <= kept_in_memory) {
+    if (!spool_ && bytes_.size() + text.size() <= kept_in_memory) {
       bytes_ += text;
       return;
     }
-    if (!spool_.is_open()) {
-      // Its name goes at once: nothing of it outlives the report.
-      spool_ = btrt::File::open(spool_path_, btrt::File::Mode::create);
-      btrt::remove_file(spool_path_);
-      spool(bytes_);
+    if (!spool_) {
+      // Its names go at once: nothing of it outlives the report.
+      spool_ = std::make_unique<TextSpool>(spool_path_);
+      spool_->write(bytes_);
       bytes_.clear();
       bytes_.shrink_to_fit();
     }
-    spool(text);
-  }
-  void spool(std::string_view text) {
-    spool_.write_at(spooled_,
-                    std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    spooled_ += text.size();
+    spool_->write(text);
   }
 
   void put_pdf(std::string_view text) {
@@ -162,8 +415,7 @@ class KeptJob : public btrt::Printer {
   btrt::PdfCodes codes_;
   std::string bytes_;
   std::vector<btrt::FormStart> forms_;
-  btrt::File spool_;
-  std::uint64_t spooled_ = 0;
+  std::unique_ptr<TextSpool> spool_;
   std::unique_ptr<btrt::SpooledPdfJob> pdf_spool_;
   std::uint64_t pdf_size_ = 0;  // bytes of the PDF's job so far
 };
