@@ -66,6 +66,8 @@ PeriodTotalsBuilder::PeriodTotalsBuilder(std::string date, std::vector<EmployeeT
   // Paychecks of no employee are measured as not exempt but by entry 0's
   // unemployment code, as any other employee's.
   running_[0].ui_and_sdi = employees_[0].ui_and_sdi();
+  preparer_ = {rates_.ss_employer_rate, rates_.hi_employer_rate, employees_.data(),
+               employees_.size()};
 }
 
 std::size_t PeriodTotalsBuilder::entry_of(int employee) const {
@@ -119,8 +121,11 @@ void PeriodTotalsBuilder::start_date_run(const PayrollRecord& r) {
   }
 }
 
-void PeriodTotalsBuilder::prepare(const PayrollRecord& r, Prepared& p) const {
-  p.entry = static_cast<std::uint32_t>(entry_of(r.get(P::employee_record_number)));
+void PeriodTotalsBuilder::Preparer::operator()(const PayrollRecord& r, Prepared& p) const {
+  const int employee = r.get(P::employee_record_number);
+  p.entry = employee >= 1 && static_cast<std::size_t>(employee) < entries
+                ? static_cast<std::uint32_t>(employee)
+                : 0;
   p.pay = tax::fica_taxable_pay(r);
   const std::uint8_t* date = r.bytes.data() + P::check_date.offset;
   std::memcpy(&p.date_head, date, sizeof p.date_head);
@@ -130,12 +135,12 @@ void PeriodTotalsBuilder::prepare(const PayrollRecord& r, Prepared& p) const {
   p.hours = four_singles(r, P::regular_hours.offset);
   p.gross = tax::single(r, P::gross_pay);
   // Entry 0 (no employee) is never exempt.
-  const bool exempt = p.entry != 0 && employees_[p.entry].fica_exempt;
+  const bool exempt = p.entry != 0 && employees[p.entry].fica_exempt;
   const double taxed = exempt ? 0.0 : std::max(0.0, p.pay);
   p.liability_under_bases = tax::federal_liability(
       static_cast<double>(p.low[2]), static_cast<double>(p.high[0]), static_cast<double>(p.low[0]),
       static_cast<double>(tax::single(r, P::advance_eic)), {taxed, taxed},
-      {rates_.ss_employer_rate, rates_.hi_employer_rate});
+      {ss_employer_rate, hi_employer_rate});
 }
 
 void PeriodTotalsBuilder::add(const PayrollRecord& r) {

@@ -111,7 +111,7 @@ class PeriodTotalsBuilder {
     Floats4 low{}, high{}, hours{};  // see through_low_ and the others
     float gross = 0;
   };
-  void prepare(const PayrollRecord& r, Prepared& p) const;
+  void prepare(const PayrollRecord& r, Prepared& p) const { preparer_(r, p); }
   // What add() does of a paycheck in file order, from what prepare() made.
   void add_prepared(const PayrollRecord& r, const Prepared& p);
   // add() itself, for the pass to take in its loop.
@@ -152,6 +152,15 @@ class PeriodTotalsBuilder {
   Lanes through_low_{}, through_high_{}, through_hours_{};
   std::array<Lanes, 5> quarter_low_{}, quarter_high_{};
 
+  // What prepare() reads, on cache lines of its own: helpers preparing
+  // paychecks ahead read it while this thread writes the sums beside it.
+  struct alignas(64) Preparer {
+    double ss_employer_rate = 0, hi_employer_rate = 0;
+    const EmployeeTaxFlags* employees = nullptr;  // entry 0: no employee
+    std::size_t entries = 0;
+    void operator()(const PayrollRecord& r, Prepared& p) const;
+  };
+
   PeriodRates rates_;
   // The lower of the two wage bases (below every pay total when either is
   // not a number).
@@ -172,6 +181,7 @@ class PeriodTotalsBuilder {
   std::vector<EmployeeTaxFlags> employees_;  // entry 0: no employee
   PeriodFigures f_;
   std::vector<Running> running_;
+  Preparer preparer_;
 };
 
 // Kind 4 deposits into kind 3 and kind 6 into kind 5, totals and quarters.

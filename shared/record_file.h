@@ -131,9 +131,14 @@ constexpr std::size_t scan_prepared_records = 1024;
 constexpr unsigned scan_prepared_helpers = 4;
 
 // Helpers for a pass of n records (see scan_prepared): none for a small
-// pass or on one processor.
+// pass, nor on fewer than three processors: one helper reading and
+// preparing every piece alone is slower than this thread passing the file
+// by itself (116 against 90 ms on two processors, for the period totals of
+// 1.7 million paychecks).
 inline unsigned prepared_helpers(std::int64_t n) {
-  return n < scan_prepared_least ? 0 : btrt::helper_threads(scan_prepared_helpers);
+  if (n < scan_prepared_least) return 0;
+  const unsigned helpers = btrt::helper_threads(scan_prepared_helpers);
+  return helpers >= 2 ? helpers : 0;
 }
 
 // Records first..last read ahead on `helpers` threads (see btrt::ReadAhead)
