@@ -61,6 +61,9 @@ class JobStream {
  public:
   virtual ~JobStream() = default;
   virtual void write(std::string_view piece) = 0;
+  // The same as write(piece); a stream that can keep the piece's bytes
+  // without a copy takes them, leaving piece holding others.
+  virtual void write_taking(std::string& piece) { write(piece); }
   virtual void form(const FormStart& start) { (void)start; }
   virtual void finish() = 0;
 };

@@ -120,7 +120,7 @@ void ReportChannel::end_line() {
   column_ = 0;
 }
 
-void ReportChannel::put_lines(std::string_view bytes) {
+void ReportChannel::put_lines(std::string& bytes) {
   if (!printing_ || column_ != 0)
     throw btrt::RunError(btrt::err::bad_file_number, "report channel: lines out of place");
   if (job_.size() + bytes.size() < job_piece) {
@@ -129,8 +129,8 @@ void ReportChannel::put_lines(std::string_view bytes) {
   }
   // What the job holds goes first, then the piece itself.
   hand_piece();
-  if (!bytes.empty()) stream_->write(bytes);
   handed_ += bytes.size();
+  stream_->write_taking(bytes);
 }
 
 void ReportChannel::form_feed(bool with_line_end) {

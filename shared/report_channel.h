@@ -56,9 +56,10 @@ class ReportChannel {
   }
   // Lines made elsewhere with their line ends (and form feeds), each
   // already broken at width() as write() breaks it, added to the print job
-  // as they are; a piece of a job's size or more goes to the device without
-  // a copy. Only on the printer at the start of a line (column() == 0).
-  void put_lines(std::string_view bytes);
+  // as they are; a piece of a job's size or more goes to the device as it
+  // is (which may take the bytes, leaving bytes holding others). Only on
+  // the printer at the start of a line (column() == 0).
+  void put_lines(std::string& bytes);
   int column() const { return column_; }
   // A form feed (character 12), with or without a line end after it. The
   // screen has no pages: there it is dropped.

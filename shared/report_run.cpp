@@ -225,7 +225,7 @@ void ReportRun::line(std::string_view text) {
   ++body_lines_;
 }
 
-void ReportRun::put_lines(std::string_view bytes, int count) {
+void ReportRun::put_lines(std::string& bytes, int count) {
   channel_.put_lines(bytes);
   lines_ += count;
   body_lines_ += count;

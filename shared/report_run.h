@@ -173,7 +173,7 @@ class ReportRun {
   void line(std::string_view text = {});
   // `count` lines made elsewhere, with their line ends (see
   // ReportChannel::put_lines), written at once.
-  void put_lines(std::string_view bytes, int count);
+  void put_lines(std::string& bytes, int count);
   void write(std::string_view text) { channel_.write(text); }
   void colour(int colour_value) { channel_.colour(colour_value); }
   // Breaks the page now (reports with pages of their own size).

@@ -31,13 +31,13 @@ namespace {
 
 // A long text job kept on the disk until the report is done, in a few
 // temporary files beside the company's files (their names go at once):
-// the job in pieces of piece_size bytes, piece k in file k % files at
-// (k / files) * piece_size. Each file has a thread of its own that writes
-// its pieces and at the end reads them back, so that the copying into and
-// out of the files' pages goes on side by side; the pieces go to the
-// output on the calling thread, in order. A failed write is thrown by the
-// next write or by copy_to, the earliest piece's first; a failed read by
-// copy_to when its piece's turn comes. A few pieces a file are in memory.
+// the job in pieces, piece k at the end of file k % files. Each file has a
+// thread of its own that writes its pieces and at the end reads them
+// back, so that the copying into and out of the files' pages goes on side
+// by side; the pieces go to the output on the calling thread, in order. A
+// failed write is thrown by a later piece or by copy_to, the earliest
+// piece's first; a failed read by copy_to when its piece's turn comes. A
+// few pieces a file are in memory.
 class TextSpool {
  public:
   // The files: path + ".tmp", path + "-2.tmp", ...
@@ -46,6 +46,7 @@ class TextSpool {
     for (unsigned k = 0; k < files; ++k) {
       const std::string name = path + (k ? "-" + std::to_string(k + 1) : "") + ".tmp";
       auto& lane = lanes_.emplace_back(std::make_unique<Lane>());
+      lane->number = k;
       lane->file = btrt::File::open(name, btrt::File::Mode::create);
       btrt::remove_file(name);
     }
@@ -74,28 +75,37 @@ class TextSpool {
   void write(std::string_view text) {
     while (!text.empty()) {
       if (filling_.capacity() < piece_size) {
-        filling_ = free_piece(here_);
+        filling_ = spare();
         filling_.clear();
+        filling_.reserve(piece_size);
       }
       const std::size_t n = std::min(text.size(), piece_size - filling_.size());
       filling_.append(text.substr(0, n));
       text.remove_prefix(n);
-      if (filling_.size() == piece_size) hand_on();
+      if (filling_.size() == piece_size) hand_on(std::exchange(filling_, {}));
     }
+  }
+  // The same as write(bytes), keeping the bytes themselves: bytes is left
+  // holding others.
+  void take(std::string& bytes) {
+    if (bytes.empty()) return;
+    if (!filling_.empty()) hand_on(std::exchange(filling_, {}));
+    std::string kept = spare();
+    kept.swap(bytes);
+    hand_on(std::move(kept));
   }
 
   // The whole job, in order, to out.
   void copy_to(OutputFile& out) {
-    if (!filling_.empty()) hand_on();
-    const std::uint64_t pieces = handed_;
+    if (!filling_.empty()) hand_on(std::exchange(filling_, {}));
     {
       std::unique_lock lock(mutex_);
-      here_.wait(lock, [this] { return all_written(); });
+      here_.wait(lock, [this] { return in_flight_ == 0; });
       throw_first_failure();
       reading_ = true;
     }
     wake_lanes();
-    for (std::uint64_t k = 0; k < pieces; ++k) {
+    for (std::uint64_t k = 0; k < placed_.size(); ++k) {
       Lane& lane = *lanes_[k % lanes_.size()];
       Piece piece;
       if (lane.thread.joinable()) {
@@ -104,7 +114,7 @@ class TextSpool {
         piece = std::move(lane.read.front());
         lane.read.pop_front();
       } else {
-        piece.bytes = free_piece(here_);
+        piece.bytes = spare();
         read_back(lane, k, piece);
       }
       if (piece.failed) std::rethrow_exception(piece.failed);
@@ -122,41 +132,45 @@ class TextSpool {
   struct Piece {
     std::string bytes;
     std::uint64_t index = 0;
+    std::uint64_t at = 0;  // in its file
     std::exception_ptr failed;
   };
   struct Lane {
+    std::size_t number = 0;
     btrt::File file;
+    std::uint64_t end = 0;  // of what was handed to it
     std::thread thread;
     std::condition_variable wake;  // what its thread waits for
     std::deque<Piece> to_write;    // handed on, not yet written
-    bool writing = false;          // a piece is being written
     std::deque<Piece> read;        // read back, not yet taken
     std::uint64_t next_read = 0;   // how many of its pieces are read back
     std::exception_ptr failed;     // the first write that failed
     std::uint64_t failed_at = 0;   // its piece
   };
+  // Where each piece is: its file's is k % files.
+  struct Placed {
+    std::uint64_t at = 0;
+    std::size_t size = 0;
+  };
 
-  // A piece to fill, its bytes those of its last use: one given back,
-  // else a new one while there are fewer than the most; else the one given
-  // back next (waited for on wake, the waiting thread's own).
-  std::string free_piece(std::condition_variable& wake) {
-    std::unique_lock lock(mutex_);
-    const std::size_t most = pieces_a_file * lanes_.size() + 2;
-    wake.wait(lock, [&] { return stopping_ || !free_.empty() || made_ < most; });
-    if (free_.empty()) {
-      ++made_;
-      std::string piece;
-      piece.reserve(piece_size);
-      return piece;
-    }
+  std::size_t most_in_flight() const { return pieces_a_file * lanes_.size(); }
+
+  // A string given back (its bytes those of its last use), else a new one.
+  std::string spare() {
+    std::lock_guard lock(mutex_);
+    if (free_.empty()) return {};
     std::string piece = std::move(free_.back());
     free_.pop_back();
     return piece;
   }
+  // Under the lock.
+  void keep_spare(std::string piece) {
+    if (free_.size() < most_in_flight() + 2) free_.push_back(std::move(piece));
+  }
   void give_back(std::string piece) {
     {
       std::lock_guard lock(mutex_);
-      free_.push_back(std::move(piece));
+      keep_spare(std::move(piece));
     }
     wake_lanes();
   }
@@ -164,11 +178,12 @@ class TextSpool {
     for (auto& lane : lanes_) lane->wake.notify_one();
   }
 
-  void hand_on() {
-    const std::uint64_t k = handed_++;
-    last_size_ = filling_.size();
+  void hand_on(std::string bytes) {
+    const std::uint64_t k = placed_.size();
     Lane& lane = *lanes_[k % lanes_.size()];
-    Piece piece{std::exchange(filling_, {}), k, nullptr};
+    placed_.push_back({lane.end, bytes.size()});
+    Piece piece{std::move(bytes), k, lane.end, nullptr};
+    lane.end += piece.bytes.size();
     if (!lane.thread.joinable()) {
       write_piece(lane, piece);
       give_back(std::move(piece.bytes));
@@ -178,12 +193,14 @@ class TextSpool {
     }
     {
       std::unique_lock lock(mutex_);
+      here_.wait(lock, [this] { return in_flight_ < most_in_flight() || any_failed_; });
+      ++in_flight_;
       lane.to_write.push_back(std::move(piece));
       if (any_failed_) {
         // Every piece handed on is written or failed first: the earliest
         // failure is then the one one thread would have met.
         lane.wake.notify_one();
-        here_.wait(lock, [this] { return all_written(); });
+        here_.wait(lock, [this] { return in_flight_ == 0; });
         throw_first_failure();
       }
     }
@@ -191,11 +208,6 @@ class TextSpool {
   }
 
   // Under the lock.
-  bool all_written() const {
-    for (const auto& lane : lanes_)
-      if (lane->writing || !lane->to_write.empty()) return false;
-    return true;
-  }
   void throw_first_failure() const {
     const Lane* first = nullptr;
     for (const auto& lane : lanes_)
@@ -206,9 +218,9 @@ class TextSpool {
   void write_piece(Lane& lane, const Piece& piece) {
     if (lane.failed) return;
     try {
-      const std::uint64_t at = piece.index / lanes_.size() * piece_size;
-      lane.file.write_at(at, std::span(reinterpret_cast<const std::uint8_t*>(piece.bytes.data()),
-                                       piece.bytes.size()));
+      lane.file.write_at(
+          piece.at,
+          std::span(reinterpret_cast<const std::uint8_t*>(piece.bytes.data()), piece.bytes.size()));
     } catch (...) {
       std::lock_guard lock(mutex_);
       lane.failed = std::current_exception();
@@ -216,14 +228,14 @@ class TextSpool {
       any_failed_ = true;
     }
   }
+  // Only once every piece is placed.
   void read_back(Lane& lane, std::uint64_t k, Piece& piece) {
-    const std::uint64_t at = k / lanes_.size() * piece_size;
-    const std::size_t size = k + 1 == handed_ ? last_size_ : piece_size;
+    const Placed& p = placed_[k];
     try {
-      piece.bytes.resize(size);
+      piece.bytes.resize(p.size);
       const std::size_t got = lane.file.read_at(
-          at, std::span(reinterpret_cast<std::uint8_t*>(piece.bytes.data()), size));
-      if (got != size)
+          p.at, std::span(reinterpret_cast<std::uint8_t*>(piece.bytes.data()), p.size));
+      if (got != p.size)
         throw btrt::RunError(btrt::err::input_past_end, "report: temporary file cut short");
     } catch (...) {
       piece.failed = std::current_exception();
@@ -232,7 +244,7 @@ class TextSpool {
 
   // A file's thread: its pieces written as they come, then read back in
   // order while there is room for them; its file is closed when its last
-  // piece is read (the pages go back then, beside the others).
+  // piece is read (the pages go back then, beside the others').
   void run(Lane& lane) {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -244,18 +256,17 @@ class TextSpool {
       if (!lane.to_write.empty()) {
         Piece piece = std::move(lane.to_write.front());
         lane.to_write.pop_front();
-        lane.writing = true;
         lock.unlock();
         write_piece(lane, piece);
         lock.lock();
-        lane.writing = false;
-        free_.push_back(std::move(piece.bytes));
+        --in_flight_;
+        keep_spare(std::move(piece.bytes));
         here_.notify_one();
         continue;
       }
       // Reading back: this file's next piece, if the job has one.
-      const std::uint64_t k = lane.next_read * lanes_.size() + lane_number(lane);
-      if (k >= handed_) {
+      const std::uint64_t k = lane.next_read * lanes_.size() + lane.number;
+      if (k >= placed_.size()) {
         lock.unlock();
         lane.file.close();
         return;
@@ -265,7 +276,7 @@ class TextSpool {
       Piece piece;
       piece.index = k;
       try {
-        piece.bytes = free_piece(lane.wake);
+        piece.bytes = spare();
         read_back(lane, k, piece);
       } catch (...) {
         piece.failed = std::current_exception();
@@ -275,20 +286,14 @@ class TextSpool {
       here_.notify_one();
     }
   }
-  std::size_t lane_number(const Lane& lane) const {
-    for (std::size_t i = 0; i < lanes_.size(); ++i)
-      if (lanes_[i].get() == &lane) return i;
-    return 0;
-  }
 
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::mutex mutex_;
   std::condition_variable here_;  // what the calling thread waits for
   std::vector<std::string> free_;
-  std::size_t made_ = 0;
   std::string filling_;
-  std::uint64_t handed_ = 0;  // pieces handed on
-  std::size_t last_size_ = 0;
+  std::vector<Placed> placed_;  // the pieces handed on
+  std::size_t in_flight_ = 0;   // handed on, not yet written
   bool any_failed_ = false, reading_ = false, stopping_ = false;
 };
 
@@ -346,6 +351,7 @@ class KeptJob : public btrt::Printer {
    public:
     explicit Pieces(KeptJob& job) : job_(job) {}
     void write(std::string_view piece) override { job_.put(piece); }
+    void write_taking(std::string& piece) override { job_.put_taking(piece); }
     void finish() override {}
 
    private:
@@ -382,6 +388,10 @@ class KeptJob : public btrt::Printer {
       bytes_.shrink_to_fit();
     }
     spool_->write(text);
+  }
+  void put_taking(std::string& text) {
+    if (!spool_ || to_file_) return put(text);
+    spool_->take(text);
   }
 
   void put_pdf(std::string_view text) {
