@@ -2,13 +2,10 @@
 // wages under a limit given the wages of the earlier quarters.
 #include "quarterly/state_return.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -144,84 +141,49 @@ bool StatePass::add_all(btrt::File& payroll, const PassScope& scope) {
   const std::size_t parts = pass_parts(record_count(payroll.length(), P::size));
   if (parts > 1) {
     bool exact = false;
-    if (!employees_in_parts(payroll, scope, parts, exact)) return false;
-    if (exact) return true;
+    std::int64_t first = 0, last = 0;
+    if (!employees_in_parts(payroll, scope, parts, exact, first, last)) return false;
+    if (exact) {
+      if (last == 0) return true;
+      // The paychecks of the quarter after the first run's, added to the
+      // totals in file order, as one pass adds them; what each adds is made
+      // ahead of the adding.
+      struct Taken {
+        bool of_quarter = false;
+        QuarterPaycheck paycheck;
+      };
+      PassScope span = scope;
+      span.first_record = first;
+      span.last_record = last;
+      return period_pass_prepared<Taken>(
+          payroll, span,
+          [this](const P& r, Taken& t) {
+            QuarterOfRun once;
+            t.of_quarter = quarter_taken(r, once) == quarter_;
+            if (t.of_quarter) t.paycheck = quarter_paycheck(r, wages_of(r));
+          },
+          [this](std::int64_t, const P&, const Taken& t) {
+            if (t.of_quarter) add_totals(t.paycheck);
+          });
+    }
     t_ = StateReturn{};
   }
   return period_pass(payroll, scope, [this](std::int64_t, const P& r) { add_paycheck(r); });
 }
 
-namespace {
-
-// Values a run keeps in the order it makes them, in blocks of memory its
-// own thread asks for whole: a block is given with its pages at once
-// (asking for them one by one, as a growing array's first writes do, costs
-// the kernel more than the bytes cost to write), and a filled block stays
-// where it is.
-template <typename T>
-class Kept {
- public:
-  Kept() = default;
-  Kept(const Kept&) = delete;
-  Kept& operator=(const Kept&) = delete;
-  ~Kept() {
-    for (T* b : blocks_) ::munmap(b, block_bytes);
-  }
-
-  void push_back(const T& v) {
-    if (in_last_ == block_size) [[unlikely]]
-      add_block();
-    blocks_.back()[in_last_++] = v;
-  }
-
-  template <typename Use>
-  void each(Use&& use) const {
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-      const std::size_t n = b + 1 == blocks_.size() ? in_last_ : block_size;
-      for (std::size_t i = 0; i < n; ++i) use(blocks_[b][i]);
-    }
-  }
-
- private:
-  static constexpr std::size_t block_bytes = std::size_t{1} << 20;
-  static constexpr std::size_t block_size = block_bytes / sizeof(T);
-
-  void add_block() {
-    blocks_.reserve(blocks_.size() + 1);
-    void* p = ::mmap(nullptr, block_bytes, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    blocks_.push_back(static_cast<T*>(p));
-    in_last_ = 0;
-  }
-
-  std::vector<T*> blocks_;
-  std::size_t in_last_ = block_size;
-};
-
-// What a run keeps apart: the quarter of its run of paychecks, and what its
-// paychecks of the return's quarter add to the totals.
-template <typename Quarter, typename Paycheck>
-struct RunKept {
-  Quarter quarter;
-  Kept<Paycheck> paychecks;
-};
-
-}  // namespace
-
 bool StatePass::employees_in_parts(btrt::File& payroll, const PassScope& scope, std::size_t parts,
-                                   bool& exact) {
+                                   bool& exact, std::int64_t& first, std::int64_t& last) {
   // Run 0 adds into the employees' sums, each other run into sums of its
   // own, added to them at the end. The company's totals are sums in file
   // order: run 0, the first in the file, adds into them as it goes; each
-  // other run keeps what its paychecks of the quarter add, added to them
-  // here, run after run.
-  PartRows<Sums, RunKept<QuarterOfRun, QuarterPaycheck>> runs(parts, sums_.size(), sums_.data());
+  // other run marks where its paychecks of the quarter lie, for the pass
+  // that adds them after.
+  PartRows<Sums, QuarterOfRun> runs(parts, sums_.size(), sums_.data());
   const std::size_t employees = sums_.size();
   const bool complete =
-      period_pass_in_parts(payroll, scope, parts, [&](std::size_t k, std::int64_t, const P& r) {
+      period_pass_in_parts(payroll, scope, parts, [&](std::size_t k, std::int64_t n, const P& r) {
         auto& run = runs[k];
-        const int q = quarter_taken(r, run.extra.quarter);
+        const int q = quarter_taken(r, run.extra);
         if (q == 0) return;
         Sums& s = runs.rows(k)[r.get(P::employee_record_number) - 1];
         const double sw = wages_of(r);
@@ -237,7 +199,7 @@ bool StatePass::employees_in_parts(btrt::File& payroll, const PassScope& scope, 
         if (k == 0)
           add_totals(quarter_paycheck(r, sw));
         else
-          run.extra.paychecks.push_back(quarter_paycheck(r, sw));
+          run.mark(n);
       });
   if (!complete) return false;
   double largest = 0;
@@ -256,8 +218,7 @@ bool StatePass::employees_in_parts(btrt::File& payroll, const PassScope& scope, 
     std::fill(sums_.begin(), sums_.end(), Sums{});
     return true;
   }
-  for (std::size_t k = 1; k < parts; ++k)
-    runs[k].extra.paychecks.each([this](const QuarterPaycheck& c) { add_totals(c); });
+  runs.join_marks(first, last);
   return true;
 }
 

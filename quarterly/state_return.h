@@ -128,13 +128,12 @@ class StatePass {
   // by side when they come out as one pass's, and the totals in file order;
   // else one pass front to back. False when scope.stop ended it.
   bool add_all(btrt::File& payroll, const PassScope& scope);
-  // The employees' sums in `parts` runs, and the totals: the first run adds
-  // its paychecks of the quarter to them as it goes, each other run keeps
-  // what its paychecks add, added after it in run order. exact is false,
-  // and nothing kept, when the runs' sums could not be told to be one
-  // pass's.
+  // The employees' sums in `parts` runs, and the totals of the first run's
+  // paychecks of the quarter, added as it goes; first..last are where the
+  // other runs' paychecks of the quarter lie (0: none). exact is false, and
+  // nothing kept, when the runs' sums could not be told to be one pass's.
   bool employees_in_parts(btrt::File& payroll, const PassScope& scope, std::size_t parts,
-                          bool& exact);
+                          bool& exact, std::int64_t& first, std::int64_t& last);
   friend std::optional<StateReturn> compute_state_return(const SharedBlock&, int,
                                                          const std::string&,
                                                          const std::function<bool()>&);
@@ -157,7 +156,9 @@ class StatePass {
   bool two_letters_ = false;
   std::uint16_t state_key_ = 0;
   QuarterOfRun run_;
-  StateReturn t_;
+  // On cache lines of its own: helpers read the members above while this
+  // thread adds into the totals.
+  alignas(64) StateReturn t_;
 };
 
 // The pass over the company's files for the quarter and the state; stop is
