@@ -3,8 +3,11 @@
 #include "pay/chores/report_summaries.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "btrt/in_order.h"
 #include "btrt/util.h"
@@ -188,19 +191,47 @@ void summary_figures_text(Context& ctx, const ReportRequest& request,
   j.finish();
 }
 
-void amounts_text(JsonText& j, const WorkAmounts& a) {
-  j.member("gross_pay", cents(a.gross));
-  j.member("tips", cents(a.tips));
-  j.member("federal_tax", cents(a.federal));
-  j.member("fica", cents(a.fica));
-  j.member("state_tax", cents(a.state));
-  j.member("ui", cents(a.ui));
-  j.member("deductions", cents(a.deductions));
-  j.member("non_taxable", cents(a.non_taxable));
-  j.member("net_pay_with_non_taxable", cents(a.paid()));
-  j.member("fringe_benefits", cents(a.fringe));
-  j.member("local_tax", cents(a.local));
-  j.member("sdi", cents(a.sdi));
+// cents() of an amount, remembered for a single by its bits: a
+// paycheck's amounts repeat from week to week, and the rounding is the
+// dearest step of a member.
+class RememberedCents {
+ public:
+  double operator()(double v) {
+    if (static_cast<double>(static_cast<float>(v)) != v) return cents(v);
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    Slot& s = slots_[(bits * 0x9E3779B97F4A7C15u) >> (64 - slot_bits)];
+    if (!s.used || s.bits != bits) s = {bits, cents(v), true};
+    return s.cents;
+  }
+
+ private:
+  static constexpr int slot_bits = 12;
+  struct Slot {
+    std::uint64_t bits = 0;
+    double cents = 0;
+    bool used = false;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << slot_bits);
+};
+
+void amounts_text(JsonText& j, const WorkAmounts& a, RememberedCents& c) {
+  // Each amount rounded to cents, written from its whole cents.
+  const auto m = [&j](JsonText::Name name, double v) {
+    j.known_key(name);
+    j.money(v);
+  };
+  m("gross_pay", c(a.gross));
+  m("tips", c(a.tips));
+  m("federal_tax", c(a.federal));
+  m("fica", c(a.fica));
+  m("state_tax", c(a.state));
+  m("ui", c(a.ui));
+  m("deductions", c(a.deductions));
+  m("non_taxable", c(a.non_taxable));
+  m("net_pay_with_non_taxable", c(a.paid()));
+  m("fringe_benefits", c(a.fringe));
+  m("local_tax", c(a.local));
+  m("sdi", c(a.sdi));
 }
 
 void work_record_pages(Context& ctx, const ReportRequest& request) {
@@ -209,29 +240,29 @@ void work_record_pages(Context& ctx, const ReportRequest& request) {
 }
 
 // The lines of one kind, each with its label.
-void lines_text(JsonText& j, const EmployeeWork& w, WorkLine::Kind kind) {
+void lines_text(JsonText& j, const EmployeeWork& w, WorkLine::Kind kind, RememberedCents& c) {
   j.begin_array();
   for (const WorkLine& l : w.lines) {
     if (l.kind != kind) continue;
     j.begin_object();
     j.member(kind == WorkLine::Kind::paycheck ? "date" : "quarter", l.label);
-    amounts_text(j, l.amounts);
+    amounts_text(j, l.amounts, c);
     j.end_object();
   }
   j.end_array();
 }
 
-void employee_text(JsonText& j, const EmployeeWork& w) {
+void employee_text(JsonText& j, const EmployeeWork& w, RememberedCents& c) {
   j.begin_object();
   j.member("employee", w.employee);
   j.member("name", w.name);
   j.member("social_security_number", btrt::trim_right(w.social_security_number));
   j.key("paychecks");
-  lines_text(j, w, WorkLine::Kind::paycheck);
+  lines_text(j, w, WorkLine::Kind::paycheck, c);
   j.key("quarter_subtotals");
-  lines_text(j, w, WorkLine::Kind::subtotal);
+  lines_text(j, w, WorkLine::Kind::subtotal, c);
   j.key("year").begin_object();
-  amounts_text(j, w.year);
+  amounts_text(j, w.year, c);
   j.end_object();
   j.end_object();
 }
@@ -295,6 +326,7 @@ struct EmployeesWriter {
   std::string* out = nullptr;
   JsonText j{[this](std::string_view piece) { out->append(piece); }};
   std::vector<EmployeeWork> employees;
+  RememberedCents cents;
 };
 
 // The most helpers that make the batches.
@@ -324,7 +356,7 @@ void work_record_figures_text(Context& ctx, const ReportRequest& request,
         b.text.clear();
         w.out = &b.text;
         pass.read_employees(b.first, b.last, w.employees);
-        for (const EmployeeWork& e : w.employees) employee_text(w.j, e);
+        for (const EmployeeWork& e : w.employees) employee_text(w.j, e, w.cents);
         w.j.flush();
       });
   for (std::size_t i = 0, end = 0; i < selected.size(); i = end) {
