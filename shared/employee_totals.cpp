@@ -293,8 +293,35 @@ inline double single_of(const PayrollRecord& r, std::size_t offset) {
   return static_cast<double>(tax::single(r, SingleField{offset}));
 }
 
+// The FUTA shape's row from a paycheck's gross pay, fringe benefits and
+// cafeteria plan (as tax::single() reads them), as add_row adds them.
+inline void add_futa_row(double* row, int month, const float (&singles)[3]) {
+  constexpr const Shape& S = futa_shape;
+  static_assert(S.slot_of(P::gross_pay) == 0 && S.slot_of(P::fringe_benefits) == 1 &&
+                S.slot_of(P::cafeteria_plan) == 2 && S.quad_count == 0 && S.count);
+  const double g = singles[0], f = singles[1], c = singles[2];
+  if (const int q = tax::quarter_of_month(month); q > 0) {
+    const double before = row[0] + row[1] - row[2];
+    const double after = before + g + f - c;
+    row[S.futa_at() + static_cast<std::size_t>(q - 1)] +=
+        tax::wage_under_base(before, after, tax::futa_wage_base);
+  }
+  row[0] += g;
+  row[1] += f;
+  row[2] += c;
+  row[S.count_at()] += 1;
+}
+
 template <const Shape& S>
 inline void add_row(double* row, const PayrollRecord& r, int month, SumsExactness* seen = nullptr) {
+  if constexpr (&S == &futa_shape) {
+    if (!seen) {
+      add_futa_row(row, month,
+                   {tax::single(r, P::gross_pay), tax::single(r, P::fringe_benefits),
+                    tax::single(r, P::cafeteria_plan)});
+      return;
+    }
+  }
   if constexpr (S.futa) {
     if (const int q = tax::quarter_of_month(month); q > 0) {
       // As EmployeeSums::futa_payments() and add_futa_quarter() have it.
@@ -363,6 +390,31 @@ inline int month_in_place(const PayrollRecord& r) {
 
 template <const Shape& S>
 bool pass(const std::string& payroll_path, const PassScope& scope, double* rows) {
+  if constexpr (&S == &futa_shape) {
+    // Each paycheck's FUTA wages depend on its employee's payments before
+    // it, so the rows are added in file order here; what each paycheck adds
+    // is read from it ahead of the adding.
+    if (!btrt::file_exists(payroll_path)) return true;
+    struct Paycheck {
+      std::uint32_t row = 0;
+      int month = 13;
+      float singles[3] = {};
+    };
+    btrt::File payroll = btrt::File::open(payroll_path, btrt::File::Mode::read_only);
+    return period_pass_prepared<Paycheck>(
+        payroll, scope,
+        [](const PayrollRecord& r, Paycheck& p) {
+          p.month = month_in_place(r);
+          p.row = static_cast<std::uint32_t>(r.get(PayrollRecord::employee_record_number) - 1) *
+                  static_cast<std::uint32_t>(S.width());
+          p.singles[0] = tax::single(r, P::gross_pay);
+          p.singles[1] = tax::single(r, P::fringe_benefits);
+          p.singles[2] = tax::single(r, P::cafeteria_plan);
+        },
+        [rows](std::int64_t, const PayrollRecord&, const Paycheck& p) {
+          if (p.month < 13) add_futa_row(rows + p.row, p.month, p.singles);
+        });
+  }
   // Month values past 12 are no month of the year, whatever the period.
   return period_pass(payroll_path, scope, [rows](std::int64_t, const PayrollRecord& r) {
     const int month = month_in_place(r);

@@ -358,14 +358,16 @@ namespace {
 
 // The sums a pass cut into runs makes are those of one pass, to the bit:
 // with amounts in cents (the runs' sums are kept), with amounts of every
-// size and with a negative amount (the sums are made again in one pass).
+// size and with a negative amount (the sums are made again in one pass);
+// and the FUTA wages, added in file order from paychecks read ahead.
 TEST(EmployeeTotals, RunsSideBySideMakeOnePassSums) {
   if (pass_parts(70'000) < 2) GTEST_SKIP() << "one processor: the file is one run";
   constexpr int employees = 1400;
   const SingleField summed[] = {
-      P::gross_pay,     P::salary,     P::regular_pay,     P::tips,           P::federal_tax,
-      P::state_tax,     P::deduction1, P::deduction5,      P::net_pay,        P::advance_eic,
-      P::regular_hours, P::k401_plan,  P::meals_furnished, P::non_taxable_pay};
+      P::gross_pay,       P::salary,          P::regular_pay,     P::tips,
+      P::federal_tax,     P::state_tax,       P::deduction1,      P::deduction5,
+      P::net_pay,         P::advance_eic,     P::regular_hours,   P::k401_plan,
+      P::meals_furnished, P::non_taxable_pay, P::fringe_benefits, P::cafeteria_plan};
   const auto cents = [](std::mt19937& g) {
     return static_cast<float>(std::uniform_int_distribution<int>(0, 250'000)(g)) / 100.0f;
   };
@@ -394,7 +396,7 @@ TEST(EmployeeTotals, RunsSideBySideMakeOnePassSums) {
     test::TempDir dir;
     write(dir.file("PAYROLL.DAT"), records);
     for (SumsKept kept : {SumsKept::forms, SumsKept::transmittal, SumsKept::pay, SumsKept::hours,
-                          SumsKept::deductions, SumsKept::taxes, SumsKept::other}) {
+                          SumsKept::deductions, SumsKept::taxes, SumsKept::other, SumsKept::futa}) {
       TotalsScope scope;
       scope.sums = kept;
       const EmployeeTotals t = employee_totals(dir.file("PAYROLL.DAT"), employees, scope);
@@ -414,6 +416,10 @@ TEST(EmployeeTotals, RunsSideBySideMakeOnePassSums) {
         }
         if (kept == SumsKept::deductions) {
           ASSERT_EQ(got.deductions, want.deductions) << e;
+        }
+        if (kept == SumsKept::futa) {
+          ASSERT_EQ(got.futa_quarter_wages, want.futa_quarter_wages) << e;
+          ASSERT_EQ(got.paychecks, want.paychecks) << e;
         }
       }
     }
