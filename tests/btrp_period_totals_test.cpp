@@ -244,14 +244,20 @@ TEST(PeriodTotals, InvariantsOverAGeneratedCompany) {
               0.005 * static_cast<double>(checks.size()));
 }
 
-// The files: a paycheck of an employee number past the employee file's
-// count is counted like one of no employee instead of ending the report.
-TEST(PeriodTotals, PaychecksOfNoEmployeeAreCountedNotFatal) {
-  test::TempDir dir;
+// A company's employee, payroll and deposit files in dir.
+SharedBlock files_in(const test::TempDir& dir) {
   SharedBlock b;
   b.employee_file_name = dir.file("EMPLOYEE.DAT");
   b.payroll_file_name = dir.file("PAYROLL.DAT");
   b.deposit_file_name = dir.file("DEPOSIT.DAT");
+  return b;
+}
+
+// The files: a paycheck of an employee number past the employee file's
+// count is counted like one of no employee instead of ending the report.
+TEST(PeriodTotals, PaychecksOfNoEmployeeAreCountedNotFatal) {
+  test::TempDir dir;
+  SharedBlock b = files_in(dir);
   {
     auto e = EmployeeFile::open(b.employee_file_name);
     EmployeeRecord r = EmployeeRecord::blank();
@@ -331,10 +337,7 @@ std::vector<double> every_figure(const PeriodFigures& f) {
 // employee and deleted ones, through dates early, late and between.
 TEST(PeriodTotals, ALargeFileReadAheadGivesTheOnePasssFigures) {
   test::TempDir dir;
-  SharedBlock b;
-  b.employee_file_name = dir.file("EMPLOYEE.DAT");
-  b.payroll_file_name = dir.file("PAYROLL.DAT");
-  b.deposit_file_name = dir.file("DEPOSIT.DAT");
+  SharedBlock b = files_in(dir);
   b.ss_wage_base = 53400;
   b.hi_wage_base = 125000;
   b.ss_employer_rate = 0.062f;
