@@ -364,15 +364,12 @@ bool WorkRecordPass::next_line(WorkLine& line) {
   return true;
 }
 
-std::size_t WorkRecordPass::batch_end(std::size_t from, std::size_t most,
-                                      std::size_t paychecks) const {
-  // An employee's header, subtotals and totals take about as many lines as
-  // this many paychecks.
-  constexpr std::size_t lines_of_his_own = 16;
+std::size_t WorkRecordPass::batch_end(std::size_t from, std::size_t most, std::size_t paychecks,
+                                      std::size_t own) const {
   const std::size_t last = std::min(selected_.size(), from + std::max<std::size_t>(most, 1));
   std::size_t weight = 0, end = from;
   while (end < last && (end == from || weight < paychecks)) {
-    weight += paychecks_[static_cast<std::size_t>(selected_[end])] + lines_of_his_own;
+    weight += paychecks_[static_cast<std::size_t>(selected_[end])] + own;
     ++end;
   }
   return end;

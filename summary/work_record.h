@@ -90,11 +90,12 @@ class WorkRecordPass {
 
   // The end (an index into selected(), past its last) of a batch of the
   // employees printed that starts at selected()[from]: at most `most`
-  // employees, fewer once their paychecks, with a share for each one's
-  // headers and subtotals, reach `paychecks`; at least one employee. A
-  // batch's lines then take about the same memory however many paychecks
-  // each employee has.
-  std::size_t batch_end(std::size_t from, std::size_t most, std::size_t paychecks) const;
+  // employees, fewer once their paychecks, with `own` for each one's
+  // headers and subtotals (as many as take the room of his), reach
+  // `paychecks`; at least one employee. A batch's text then takes about
+  // the same memory however many paychecks each employee has.
+  std::size_t batch_end(std::size_t from, std::size_t most, std::size_t paychecks,
+                        std::size_t own) const;
 
   // The work records, with their lines, of the employees printed whose
   // numbers are first to last - 1, in order, into out (its records and

@@ -212,7 +212,7 @@ class WorkRecords : public Report {
         });
     const std::vector<int>& selected = pass_.selected();
     for (std::size_t i = 0, end = 0; i < selected.size(); i = end) {
-      end = pass_.batch_end(i, batch_employees_, work_record_batch_paychecks);
+      end = pass_.batch_end(i, batch_employees_, work_record_batch_paychecks, work_record_page_own);
       PagesBatch& b = pages.to_fill(use);
       b.first = selected[i];
       b.last = selected[end - 1] + 1;

@@ -72,6 +72,9 @@ class EntryLines {
 // helper threads (0: all of them on this thread, a line at a time).
 inline constexpr std::size_t work_record_batch_employees = 512;
 inline constexpr std::size_t work_record_batch_paychecks = 2048;
+// An employee's headers, subtotals and totals take the room of about this
+// many paychecks' lines.
+inline constexpr std::size_t work_record_page_own = 8;
 void print_work_records(Context& ctx, WorkRecordPass& records,
                         const std::function<bool()>& stop = {},
                         std::size_t batch_employees = work_record_batch_employees);

@@ -331,9 +331,10 @@ struct EmployeesWriter {
 
 // The most helpers that make the batches, and the paychecks of a batch:
 // half those of a batch of pages, the text of a paycheck being about twice
-// as long.
+// as long; an employee's subtotals and year take the room of about two.
 constexpr unsigned most_employee_helpers = 8;
 constexpr std::size_t batch_paychecks = work_record_batch_paychecks / 2;
+constexpr std::size_t employee_own = 2;
 
 // The text of work_record_figures(), a batch of employees at a time on a
 // few helpers, put in place here in order.
@@ -351,7 +352,8 @@ void work_record_figures_text(Context& ctx, const ReportRequest& request,
   const auto written = [&j](EmployeesBatch& b) { j.members(b.text); };
   const std::vector<int>& selected = pass.selected();
   btrt::InOrder<EmployeesBatch, EmployeesWriter> helpers(
-      pass.batch_end(0, work_record_batch_employees, batch_paychecks) < selected.size()
+      pass.batch_end(0, work_record_batch_employees, batch_paychecks, employee_own) <
+              selected.size()
           ? most_employee_helpers
           : 0,
       [] { return std::make_unique<EmployeesWriter>(); },
@@ -363,7 +365,7 @@ void work_record_figures_text(Context& ctx, const ReportRequest& request,
         w.j.flush();
       });
   for (std::size_t i = 0, end = 0; i < selected.size(); i = end) {
-    end = pass.batch_end(i, work_record_batch_employees, batch_paychecks);
+    end = pass.batch_end(i, work_record_batch_employees, batch_paychecks, employee_own);
     EmployeesBatch& b = helpers.to_fill(written);
     b.first = selected[i];
     b.last = selected[end - 1] + 1;
