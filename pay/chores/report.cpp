@@ -109,10 +109,14 @@ class TextSpool {
       Lane& lane = *lanes_[k % lanes_.size()];
       Piece piece;
       if (lane.thread.joinable()) {
-        std::unique_lock lock(mutex_);
-        here_.wait(lock, [&lane] { return !lane.read.empty(); });
-        piece = std::move(lane.read.front());
-        lane.read.pop_front();
+        {
+          std::unique_lock lock(mutex_);
+          here_.wait(lock, [&lane] { return !lane.read.empty(); });
+          piece = std::move(lane.read.front());
+          lane.read.pop_front();
+        }
+        // Room for its next piece while this one goes out.
+        lane.wake.notify_one();
       } else {
         piece.bytes = spare();
         read_back(lane, k, piece);
@@ -168,11 +172,8 @@ class TextSpool {
     if (free_.size() < most_in_flight() + 2) free_.push_back(std::move(piece));
   }
   void give_back(std::string piece) {
-    {
-      std::lock_guard lock(mutex_);
-      keep_spare(std::move(piece));
-    }
-    wake_lanes();
+    std::lock_guard lock(mutex_);
+    keep_spare(std::move(piece));
   }
   void wake_lanes() {
     for (auto& lane : lanes_) lane->wake.notify_one();
