@@ -39,13 +39,14 @@ struct HeaderLines {
 };
 
 // One employee's pages, written to `out` (line(text) and form_feed()) from
-// the lines `next` gives (next(line): false after the last). `stop` is
+// the lines `next` gives (next(): the next line, nullptr after the last,
+// good until the next call). `stop` is
 // asked before each paycheck's record; once it or an earlier employee's
 // answered true (`stopped`), the record ends with the terminated text. The
 // year's totals are read from `w` after the last line.
 template <class Out, class Next, class Stop>
 void employee_pages(Out& out, EntryLines& entry, const HeaderLines& head, const EmployeeWork& w,
-                    WorkLine& line, Next&& next, Stop&& stop, bool& stopped) {
+                    Next&& next, Stop&& stop, bool& stopped) {
   static const std::string dashes(80, '-'), equals(80, '=');
   int lines = 0;
   const auto header = [&] {
@@ -80,7 +81,8 @@ void employee_pages(Out& out, EntryLines& entry, const HeaderLines& head, const 
   // The line before: none, a paycheck or a subtotal; and whether that
   // paycheck had records after it in the file.
   bool after_paycheck = false, after_subtotal = false, records_after = false;
-  while (next(line)) {
+  while (const WorkLine* next_line = next()) {
+    const WorkLine& line = *next_line;
     const bool subtotal = line.kind == WorkLine::Kind::subtotal;
     // A subtotal starts the record of the paycheck that follows it.
     const bool starts_record = subtotal ? !line.closing : !after_subtotal;
@@ -152,7 +154,6 @@ struct BatchOut {
 // What a helper keeps from batch to batch.
 struct PagesMaker {
   EntryLines entry;
-  WorkLine line;
   std::vector<EmployeeWork> employees;
 };
 
@@ -172,10 +173,12 @@ class WorkRecords : public Report {
         run.channel().column() != 0) {
       bool stopped = false;
       RunOut out{run};
-      const auto next = [this](WorkLine& l) { return pass_.next_line(l); };
+      const auto next = [this]() -> const WorkLine* {
+        return pass_.next_line(line_) ? &line_ : nullptr;
+      };
       const auto stop = [this] { return stop_ && stop_(); };
       while (const EmployeeWork* w = pass_.next_employee())
-        employee_pages(out, entry_, head_, *w, line_, next, stop, stopped);
+        employee_pages(out, entry_, head_, *w, next, stop, stopped);
     } else {
       in_batches(run);
     }
@@ -202,12 +205,10 @@ class WorkRecords : public Report {
           const auto never = [] { return false; };
           for (const EmployeeWork& w : m.employees) {
             auto at = w.lines.begin();
-            const auto next = [&](WorkLine& l) {
-              if (at == w.lines.end()) return false;
-              l = *at++;
-              return true;
+            const auto next = [&]() -> const WorkLine* {
+              return at == w.lines.end() ? nullptr : &*at++;
             };
-            employee_pages(out, m.entry, head, w, m.line, next, never, stopped);
+            employee_pages(out, m.entry, head, w, next, never, stopped);
           }
         });
     const std::vector<int>& selected = pass_.selected();
