@@ -422,7 +422,9 @@ TEST_F(LargePassTest, PreparedAheadEndsAndFailsAsOnePass) {
   // first piece is looked at: the pieces read after it are missing.
   std::int64_t last_seen = 0;
   EXPECT_EQ(error_of([&](std::int64_t n, const P&, const int&) {
-              if (n == 1) EXPECT_EQ(::truncate(path.c_str(), 100 * P::size), 0);
+              if (n == 1) {
+                EXPECT_EQ(::truncate(path.c_str(), 100 * P::size), 0);
+              }
               last_seen = n;
             }),
             btrt::err::device_io_error);
