@@ -133,6 +133,15 @@ void ReportChannel::put_lines(std::string& bytes) {
   stream_->write_taking(bytes);
 }
 
+void ReportChannel::append_line(std::string& out, std::string_view text, int width) {
+  const auto limit = static_cast<std::size_t>(width > 0 ? width : 80);
+  for (std::size_t at = 0; at < text.size(); at += limit) {
+    if (at > 0) out += '\n';
+    out.append(text.substr(at, limit));
+  }
+  out += '\n';
+}
+
 void ReportChannel::form_feed(bool with_line_end) {
   if (!printing_) return;
   job_ += '\f';

@@ -60,6 +60,10 @@ class ReportChannel {
   // is (which may take the bytes, leaving bytes holding others). Only on
   // the printer at the start of a line (column() == 0).
   void put_lines(std::string& bytes);
+  // A line added to out as write() and end_line() add it to a job from the
+  // start of a line at `width` columns: cut into lines of that width, with
+  // its line end. For the lines made elsewhere for put_lines.
+  static void append_line(std::string& out, std::string_view text, int width);
   int column() const { return column_; }
   // A form feed (character 12), with or without a line end after it. The
   // screen has no pages: there it is dropped.

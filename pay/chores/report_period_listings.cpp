@@ -82,7 +82,7 @@ void figures_text(Context& ctx, const ReportRequest& request,
 
 void detail_pages(Context& ctx, const ReportRequest& request) {
   DateListing l(ctx.block, date_of(ctx, request));
-  show_period_detail(ctx, l, "1");
+  show_period_detail(ctx, l, "1", detail_paychecks_a_batch);
 }
 void list_pages(Context& ctx, const ReportRequest& request) {
   DateListing l(ctx.block, date_of(ctx, request));
