@@ -18,6 +18,11 @@ const FormatPattern ui_field("    UI:#####.##");
 const FormatPattern casdi_field("CASDI:#####.##");
 const FormatPattern sdi_field("   SDI:#####.##");
 
+// The lines of a form written the same wherever it falls on the paper:
+// every form starts at line 3 or before and ends at line 22 or after.
+constexpr int middle_first = 3;
+constexpr int middle_last = 22;
+
 bool shown(double v) {
   return v >= 0.01;
 }
@@ -307,6 +312,14 @@ std::vector<std::string> w2_lines(const W2Form& form, const SharedBlock& b, W2Mo
   return out;
 }
 
+int append_w2_middle_lines(std::string& out, const W2Form& form, const SharedBlock& b, W2Mode mode,
+                           int left_column, int width) {
+  const std::vector<std::string> lines =
+      w2_lines(form, b, mode, left_column, middle_first, middle_last);
+  for (const std::string& l : lines) ReportChannel::append_line(out, l, width);
+  return static_cast<int>(lines.size());
+}
+
 W2Writer::W2Writer(ReportChannel& channel, const SharedBlock& block, W2Mode mode, int lines_down,
                    int left_column)
     : channel_(channel),
@@ -314,6 +327,15 @@ W2Writer::W2Writer(ReportChannel& channel, const SharedBlock& block, W2Mode mode
       mode_(mode),
       lines_down_(lines_down),
       left_column_(left_column) {}
+
+const std::vector<btrt::FormBox>& W2Writer::boxes(int first, int last) {
+  // A run's forms take one or two sets of lines: each set's frames are
+  // made once.
+  for (const Boxes& b : boxes_)
+    if (b.first == first && b.last == last) return b.boxes;
+  boxes_.push_back({first, last, substitute_boxes(first, last, left_column_)});
+  return boxes_.back().boxes;
+}
 
 bool W2Writer::second_on_sheet() const {
   return (mode_ == W2Mode::irs_sheets || mode_ == W2Mode::laser) && on_page_ == 1;
@@ -340,16 +362,29 @@ bool W2Writer::write(const W2Form& form, const std::function<bool()>& after_line
   const int last = next_last_line();
   if (mode_ == W2Mode::laser && !second)
     for (int i = 0; i < lines_down_; ++i) channel_.line();
-  const auto lines = w2_lines(form, block_, mode_, left_column_, first, last);
   ++written_;
-  if (mode_ == W2Mode::substitute) {
-    // The form, its dashed line and the blank one after it stay on one page.
-    channel_.form_starts(static_cast<int>(lines.size()) + 2,
-                         substitute_boxes(first, last, left_column_));
-  }
-  for (const std::string& l : lines) {
-    channel_.line(l);
-    if (after_line && !after_line()) return false;
+  if (!form.made.text.empty() && !after_line) {
+    // The middle of the form as it was made ahead, the lines before and
+    // after it made here.
+    const auto before = w2_lines(form, block_, mode_, left_column_, first, middle_first - 1);
+    const auto after = w2_lines(form, block_, mode_, left_column_, middle_last + 1, last);
+    if (mode_ == W2Mode::substitute)
+      channel_.form_starts(static_cast<int>(before.size() + after.size()) + form.made.lines + 2,
+                           boxes(first, last));
+    for (const std::string& l : before) channel_.line(l);
+    made_.assign(form.made.text);
+    channel_.put_lines(made_);
+    for (const std::string& l : after) channel_.line(l);
+  } else {
+    const auto lines = w2_lines(form, block_, mode_, left_column_, first, last);
+    if (mode_ == W2Mode::substitute) {
+      // The form, its dashed line and the blank one after it stay on one page.
+      channel_.form_starts(static_cast<int>(lines.size()) + 2, boxes(first, last));
+    }
+    for (const std::string& l : lines) {
+      channel_.line(l);
+      if (after_line && !after_line()) return false;
+    }
   }
   if (mode_ == W2Mode::irs_sheets || mode_ == W2Mode::laser) {
     if (second) {
@@ -404,6 +439,7 @@ bool W2Run::add_entry(Entry&& e) {
   }
   W2Form form;
   form.boxes = e.boxes;
+  form.made = e.made;
   constexpr bool lent = !std::is_const_v<std::remove_reference_t<Entry>>;
   // An entry handed over lends its texts to the form and gets them back:
   // the pass fills the same strings for the next employee without taking

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/employee_record.h"
@@ -64,11 +65,20 @@ W2Employee w2_employee(const EmployeeRecord& r);
 // The same into e, whose strings keep their room from employee to employee.
 void w2_employee(const EmployeeRecord& r, W2Employee& e);
 
+// An employee form's lines 3 to 22 made ahead of its writing (see
+// append_w2_middle_lines): what a form writes the same wherever it falls on
+// the paper, as it goes to the print job.
+struct W2MadeLines {
+  std::string_view text;  // empty: the writer makes the lines itself
+  int lines = 0;          // the form's lines in it, each counted once
+};
+
 struct W2Form {
   W2Boxes boxes;
   W2Employee employee;  // empty on a subtotal form
   bool subtotal = false;
   int control_number = 0;
+  W2MadeLines made;
 };
 
 // The form's printed lines first..last (the form's own line numbers, 1 to
@@ -76,6 +86,11 @@ struct W2Form {
 // line before the lines 1, 4, 7, 9, 11, 13, 15 and 22.
 std::vector<std::string> w2_lines(const W2Form& form, const SharedBlock& b, W2Mode mode,
                                   int left_column, int first, int last);
+
+// The form's lines 3 to 22 (no control number is among them) added to out
+// as a print job `width` columns wide holds them; answers their count.
+int append_w2_middle_lines(std::string& out, const W2Form& form, const SharedBlock& b, W2Mode mode,
+                           int left_column, int width);
 
 // Writes the forms of one run to the channel, each line by line as the
 // paper of the mode wants it: the first form of a run from line 2 (the
@@ -101,6 +116,9 @@ class W2Writer {
   bool second_on_sheet() const;
 
  private:
+  // The frames of a substitute form of lines first..last.
+  const std::vector<btrt::FormBox>& boxes(int first, int last);
+
   ReportChannel& channel_;
   const SharedBlock& block_;
   W2Mode mode_;
@@ -108,6 +126,12 @@ class W2Writer {
   int left_column_;
   int written_ = 0;
   int on_page_ = 0;
+  std::string made_;  // a form's lines made ahead, as handed to the channel
+  struct Boxes {
+    int first = 0, last = 0;
+    std::vector<btrt::FormBox> boxes;
+  };
+  std::vector<Boxes> boxes_;
 };
 
 // One run over the chosen employees: groups of 41 employee forms, a subtotal
@@ -130,6 +154,7 @@ struct W2Entry {
   EmployeeSums sums;  // the year's, the boxes come from
   W2Boxes boxes;
   W2Employee who;
+  W2MadeLines made;  // handed on to the form
 };
 
 struct W2RunResult {

@@ -33,25 +33,109 @@ W2Mode mode_of(const ReportRequest& r) {
   }
 }
 
-// Each entry the request names, as the pass makes them: every employee, or
-// the one of --employee (refused before the pass when there is none).
-void each_chosen(Context& ctx, const ReportRequest& r,
-                 const std::function<void(btrp::W2Entry&)>& each) {
-  if (r.employee && r.employee > btrp::w2_employee_count(ctx.block))
-    throw ChoreRefused("there is no employee " + std::to_string(r.employee));
-  btrp::each_w2_entry(ctx.block, {}, [&](btrp::W2Entry& e) {
-    if (!r.employee || e.employee == r.employee) each(e);
-  });
+// As a run on the screen after the W-2 menu: Lines Down 1, Left Column 4.
+constexpr int w2_lines_down = 1;
+constexpr int w2_left_column = 4;
+
+// Employees a batch and helpers, for the forms' texts as for their lines.
+constexpr std::int64_t w2_batch_employees = 512;
+constexpr unsigned w2_most_helpers = 4;
+
+// A run of employees in; the middle lines of their forms out (see
+// btrp::append_w2_middle_lines), each with what the run needs to number
+// the form, to add it to its group's subtotal and to write the rest of it.
+struct LinesBatch {
+  btrp::W2Year* year = nullptr;
+  const SharedBlock* block = nullptr;
+  W2Mode mode = W2Mode::substitute;
+  int width = 80;
+  std::int64_t first = 0;  // record numbers first..first + count - 1
+  std::int64_t count = 0;
+  struct Made {
+    int employee = 0;
+    btrp::W2Boxes boxes;
+    int lines = 0;
+    std::size_t end = 0;  // of its lines in text
+  };
+  std::vector<Made> forms;
+  std::string text;
+};
+
+// What a helper keeps from batch to batch: the records read and the
+// employee's strings keep their room.
+struct LinesMaker {
+  std::vector<EmployeeRecord> records;
+  btrp::W2Entry entry;
+  btrp::W2Form form;
+};
+
+// About the most an employee form's middle lines take of the text.
+constexpr std::size_t w2_middle_bytes = 1536;
+
+void make_lines(LinesMaker& m, LinesBatch& b) {
+  const auto n = static_cast<std::size_t>(b.count);
+  b.forms.clear();
+  b.text.clear();
+  // Room for the whole batch at once (see make_forms).
+  b.forms.reserve(n);
+  b.text.reserve(n * w2_middle_bytes);
+  m.records.resize(n);
+  b.year->read_records(b.first, m.records);
+  for (std::size_t k = 0; k < n; ++k) {
+    btrp::W2Entry& e = m.entry;
+    b.year->entry(b.first + static_cast<std::int64_t>(k), m.records[k], e);
+    // The run writes no form for an employee without a figure.
+    if (!e.boxes.any()) continue;
+    m.form.boxes = e.boxes;
+    std::swap(m.form.employee, e.who);
+    const int lines =
+        btrp::append_w2_middle_lines(b.text, m.form, *b.block, b.mode, w2_left_column, b.width);
+    std::swap(m.form.employee, e.who);
+    b.forms.push_back({e.employee, e.boxes, lines, b.text.size()});
+  }
 }
 
 void w2_pages(Context& ctx, const ReportRequest& r) {
   ReportChannel& channel = report_channel_of(ctx);
   channel.to_printer();
-  // As a run on the screen after the W-2 menu: Lines Down 1, Left Column 4.
-  btrp::W2Writer writer(channel, ctx.block, mode_of(r), 1, 4);
+  if (r.employee && r.employee > btrp::w2_employee_count(ctx.block))
+    throw ChoreRefused("there is no employee " + std::to_string(r.employee));
+  btrp::W2Year year(ctx.block, {});
+  btrp::W2Writer writer(channel, ctx.block, mode_of(r), w2_lines_down, w2_left_column);
   const btrp::W2RunHooks hooks;
   btrp::W2Run run(&writer, hooks);
-  each_chosen(ctx, r, [&run](btrp::W2Entry& e) { run.add(std::move(e)); });
+  // The forms in the order of the employees, each with its middle lines
+  // made with its batch; the rest of each form, the subtotal forms and
+  // the numbering are made here.
+  btrp::W2Entry added;
+  const auto use = [&](LinesBatch& b) {
+    std::size_t from = 0;
+    for (const LinesBatch::Made& m : b.forms) {
+      added.made = {std::string_view(b.text).substr(from, m.end - from), m.lines};
+      from = m.end;
+      added.employee = m.employee;
+      added.boxes = m.boxes;
+      run.add(added);
+    }
+  };
+  btrt::InOrder<LinesBatch, LinesMaker> lines(
+      r.employee ? 0 : w2_most_helpers, [] { return std::make_unique<LinesMaker>(); }, make_lines);
+  if (year.complete()) {
+    std::int64_t first = 1, last = year.count();
+    if (r.employee) first = last = r.employee;
+    for (std::int64_t at = first; at <= last; at += w2_batch_employees) {
+      LinesBatch& batch = lines.to_fill(use);
+      batch.year = &year;
+      batch.block = &ctx.block;
+      batch.mode = mode_of(r);
+      batch.width = channel.width();
+      batch.first = at;
+      batch.count = std::min<std::int64_t>(w2_batch_employees, last - at + 1);
+      lines.hand_on();
+      lines.take_ready(use);
+    }
+  }
+  lines.take_all(use);
   run.finish();
 }
 
@@ -103,9 +187,6 @@ void form_rest(JsonText& j, bool subtotal, int employee, const btrp::W2Employee&
   j.end_object();
 }
 
-// Employees a batch: the forms' texts of a batch are made by one helper.
-constexpr std::int64_t w2_batch_employees = 512;
-constexpr unsigned w2_most_helpers = 4;
 // About the most an employee's form takes of the text.
 constexpr std::size_t w2_form_bytes = 1024;
 
