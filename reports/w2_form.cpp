@@ -18,11 +18,6 @@ const FormatPattern ui_field("    UI:#####.##");
 const FormatPattern casdi_field("CASDI:#####.##");
 const FormatPattern sdi_field("   SDI:#####.##");
 
-// The lines of a form written the same wherever it falls on the paper:
-// every form starts at line 3 or before and ends at line 22 or after.
-constexpr int middle_first = 3;
-constexpr int middle_last = 22;
-
 bool shown(double v) {
   return v >= 0.01;
 }
@@ -312,12 +307,21 @@ std::vector<std::string> w2_lines(const W2Form& form, const SharedBlock& b, W2Mo
   return out;
 }
 
-int append_w2_middle_lines(std::string& out, const W2Form& form, const SharedBlock& b, W2Mode mode,
-                           int left_column, int width) {
-  const std::vector<std::string> lines =
-      w2_lines(form, b, mode, left_column, middle_first, middle_last);
-  for (const std::string& l : lines) ReportChannel::append_line(out, l, width);
-  return static_cast<int>(lines.size());
+void append_w2_made_lines(std::string& out, const W2Form& form, const SharedBlock& b, W2Mode mode,
+                          int left_column, int width, W2MadeLines& made) {
+  using M = W2MadeLines;
+  const std::size_t start = out.size();
+  int count = 0;
+  for (int line = M::first_line; line <= M::last_line; ++line) {
+    for (const std::string& l : w2_lines(form, b, mode, left_column, line, line)) {
+      ReportChannel::append_line(out, l, width);
+      ++count;
+    }
+    if (line < M::ends_from) continue;
+    const auto k = static_cast<std::size_t>(line - M::ends_from);
+    made.end[k] = static_cast<std::uint32_t>(out.size() - start);
+    made.lines[k] = static_cast<std::uint16_t>(count);
+  }
 }
 
 W2Writer::W2Writer(ReportChannel& channel, const SharedBlock& block, W2Mode mode, int lines_down,
@@ -363,18 +367,18 @@ bool W2Writer::write(const W2Form& form, const std::function<bool()>& after_line
   if (mode_ == W2Mode::laser && !second)
     for (int i = 0; i < lines_down_; ++i) channel_.line();
   ++written_;
-  if (!form.made.text.empty() && !after_line) {
-    // The middle of the form as it was made ahead, the lines before and
-    // after it made here.
-    const auto before = w2_lines(form, block_, mode_, left_column_, first, middle_first - 1);
-    const auto after = w2_lines(form, block_, mode_, left_column_, middle_last + 1, last);
+  using M = W2MadeLines;
+  if (!form.made.text.empty() && !after_line && first <= M::first_line && last >= M::ends_from &&
+      last <= M::last_line) {
+    // The form's lines as they were made ahead, those before them made here.
+    const auto before = w2_lines(form, block_, mode_, left_column_, first, M::first_line - 1);
+    const auto k = static_cast<std::size_t>(last - M::ends_from);
     if (mode_ == W2Mode::substitute)
-      channel_.form_starts(static_cast<int>(before.size() + after.size()) + form.made.lines + 2,
+      channel_.form_starts(static_cast<int>(before.size()) + form.made.lines[k] + 2,
                            boxes(first, last));
     for (const std::string& l : before) channel_.line(l);
-    made_.assign(form.made.text);
+    made_.assign(form.made.text.substr(0, form.made.end[k]));
     channel_.put_lines(made_);
-    for (const std::string& l : after) channel_.line(l);
   } else {
     const auto lines = w2_lines(form, block_, mode_, left_column_, first, last);
     if (mode_ == W2Mode::substitute) {
@@ -394,7 +398,8 @@ bool W2Writer::write(const W2Form& form, const std::function<bool()>& after_line
       on_page_ = 1;
     }
   } else if (mode_ == W2Mode::substitute) {
-    channel_.line(std::string(79, '-'));
+    static const std::string dashes(79, '-');
+    channel_.line(dashes);
     channel_.line();
   } else if (mode_ == W2Mode::screen && channel_.printing()) {
     // A printed copy of the screen form: one to a page.

@@ -5,6 +5,8 @@
 // hands the writer its keys.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -65,12 +67,18 @@ W2Employee w2_employee(const EmployeeRecord& r);
 // The same into e, whose strings keep their room from employee to employee.
 void w2_employee(const EmployeeRecord& r, W2Employee& e);
 
-// An employee form's lines 3 to 22 made ahead of its writing (see
-// append_w2_middle_lines): what a form writes the same wherever it falls on
-// the paper, as it goes to the print job.
+// An employee form's lines 3 to 35 made ahead of its writing (see
+// append_w2_made_lines), as they go to the print job: every form writes
+// them the same wherever it falls on the paper, up to its last line.
 struct W2MadeLines {
-  std::string_view text;  // empty: the writer makes the lines itself
-  int lines = 0;          // the form's lines in it, each counted once
+  static constexpr int first_line = 3;  // no form starts after it
+  static constexpr int ends_from = 22;  // no form ends before it
+  static constexpr int last_line = 35;  // nor after it
+  std::string_view text;                // empty: the writer makes the lines itself
+  // For a form ending at line n (ends_from..last_line): where its lines
+  // end in text and how many they are, each counted once.
+  std::array<std::uint32_t, last_line - ends_from + 1> end{};
+  std::array<std::uint16_t, last_line - ends_from + 1> lines{};
 };
 
 struct W2Form {
@@ -87,10 +95,12 @@ struct W2Form {
 std::vector<std::string> w2_lines(const W2Form& form, const SharedBlock& b, W2Mode mode,
                                   int left_column, int first, int last);
 
-// The form's lines 3 to 22 (no control number is among them) added to out
-// as a print job `width` columns wide holds them; answers their count.
-int append_w2_middle_lines(std::string& out, const W2Form& form, const SharedBlock& b, W2Mode mode,
-                           int left_column, int width);
+// The form's lines W2MadeLines::first_line..last_line (no control number
+// is among them) added to out as a print job `width` columns wide holds
+// them, made's ends and counts from where out ended (its text is left to
+// the caller, whose out may yet move).
+void append_w2_made_lines(std::string& out, const W2Form& form, const SharedBlock& b, W2Mode mode,
+                          int left_column, int width, W2MadeLines& made);
 
 // Writes the forms of one run to the channel, each line by line as the
 // paper of the mode wants it: the first form of a run from line 2 (the

@@ -41,8 +41,8 @@ constexpr int w2_left_column = 4;
 constexpr std::int64_t w2_batch_employees = 512;
 constexpr unsigned w2_most_helpers = 4;
 
-// A run of employees in; the middle lines of their forms out (see
-// btrp::append_w2_middle_lines), each with what the run needs to number
+// A run of employees in; the lines of their forms made ahead out (see
+// btrp::append_w2_made_lines), each with what the run needs to number
 // the form, to add it to its group's subtotal and to write the rest of it.
 struct LinesBatch {
   btrp::W2Year* year = nullptr;
@@ -54,8 +54,7 @@ struct LinesBatch {
   struct Made {
     int employee = 0;
     btrp::W2Boxes boxes;
-    int lines = 0;
-    std::size_t end = 0;  // of its lines in text
+    btrp::W2MadeLines made;  // its text from the end of the form before
   };
   std::vector<Made> forms;
   std::string text;
@@ -69,8 +68,8 @@ struct LinesMaker {
   btrp::W2Form form;
 };
 
-// About the most an employee form's middle lines take of the text.
-constexpr std::size_t w2_middle_bytes = 1536;
+// About the most an employee form's lines made ahead take of the text.
+constexpr std::size_t w2_made_bytes = 1600;
 
 void make_lines(LinesMaker& m, LinesBatch& b) {
   const auto n = static_cast<std::size_t>(b.count);
@@ -78,7 +77,7 @@ void make_lines(LinesMaker& m, LinesBatch& b) {
   b.text.clear();
   // Room for the whole batch at once (see make_forms).
   b.forms.reserve(n);
-  b.text.reserve(n * w2_middle_bytes);
+  b.text.reserve(n * w2_made_bytes);
   m.records.resize(n);
   b.year->read_records(b.first, m.records);
   for (std::size_t k = 0; k < n; ++k) {
@@ -88,10 +87,12 @@ void make_lines(LinesMaker& m, LinesBatch& b) {
     if (!e.boxes.any()) continue;
     m.form.boxes = e.boxes;
     std::swap(m.form.employee, e.who);
-    const int lines =
-        btrp::append_w2_middle_lines(b.text, m.form, *b.block, b.mode, w2_left_column, b.width);
+    LinesBatch::Made& made = b.forms.emplace_back();
+    btrp::append_w2_made_lines(b.text, m.form, *b.block, b.mode, w2_left_column, b.width,
+                               made.made);
     std::swap(m.form.employee, e.who);
-    b.forms.push_back({e.employee, e.boxes, lines, b.text.size()});
+    made.employee = e.employee;
+    made.boxes = e.boxes;
   }
 }
 
@@ -104,15 +105,17 @@ void w2_pages(Context& ctx, const ReportRequest& r) {
   btrp::W2Writer writer(channel, ctx.block, mode_of(r), w2_lines_down, w2_left_column);
   const btrp::W2RunHooks hooks;
   btrp::W2Run run(&writer, hooks);
-  // The forms in the order of the employees, each with its middle lines
+  // The forms in the order of the employees, each with its lines
   // made with its batch; the rest of each form, the subtotal forms and
   // the numbering are made here.
   btrp::W2Entry added;
   const auto use = [&](LinesBatch& b) {
     std::size_t from = 0;
     for (const LinesBatch::Made& m : b.forms) {
-      added.made = {std::string_view(b.text).substr(from, m.end - from), m.lines};
-      from = m.end;
+      added.made = m.made;
+      const std::size_t size = m.made.end.back();
+      added.made.text = std::string_view(b.text).substr(from, size);
+      from += size;
       added.employee = m.employee;
       added.boxes = m.boxes;
       run.add(added);
