@@ -123,8 +123,12 @@ void ReportChannel::end_line() {
 void ReportChannel::put_lines(std::string& bytes) {
   if (!printing_ || column_ != 0)
     throw btrt::RunError(btrt::err::bad_file_number, "report channel: lines out of place");
-  if (job_.size() + bytes.size() < job_piece) {
+  // Lines shorter than a piece join the job as written lines do, so that
+  // a job made of many short ones still goes to the device a whole piece
+  // at a time.
+  if (bytes.size() < job_piece) {
     job_.append(bytes);
+    spill();
     return;
   }
   // What the job holds goes first, then the piece itself.
