@@ -166,6 +166,7 @@ bool scan_prepared(btrt::File& file, std::int64_t first, std::int64_t last, unsi
     std::vector<std::uint32_t> at;
     std::vector<Row> rows;
     std::vector<R> filled;
+    const R* records = nullptr;  // the piece's, in its slot or in filled
     std::size_t count = 0;
   };
   std::array<Made, btrt::ReadAhead::slot_count> made;
@@ -188,7 +189,7 @@ bool scan_prepared(btrt::File& file, std::int64_t first, std::int64_t last, unsi
           m.rows.resize(wanted);
           m.at.resize(wanted);
         }
-        const R* records = records_of(p, m);
+        const R* records = m.records = records_of(p, m);
         const auto n0 = static_cast<std::int64_t>(p.offset / R::size) + 1;
         std::size_t count = 0;
         for (std::size_t i = 0; i < wanted; ++i) {
@@ -200,9 +201,7 @@ bool scan_prepared(btrt::File& file, std::int64_t first, std::int64_t last, unsi
   for (auto piece = ahead.next(); piece.wanted > 0; piece = ahead.next()) {
     if (stop && (*stop)()) return false;
     Made& m = made[piece.slot];
-    const R* records = piece.read.size() / R::size == piece.wanted / R::size
-                           ? reinterpret_cast<const R*>(piece.read.data())
-                           : m.filled.data();
+    const R* records = m.records;
     const auto n0 = static_cast<std::int64_t>(piece.offset / R::size) + 1;
     for (std::size_t j = 0; j < m.count; ++j) {
       const std::uint32_t i = m.at[j];

@@ -96,6 +96,15 @@ class WorkRecordPass {
   // the same memory however many paychecks each employee has.
   std::size_t batch_end(std::size_t from, std::size_t most, std::size_t paychecks,
                         std::size_t own) const;
+  // batch(first, last) for each such batch in order: the numbers of its
+  // employees are first to last - 1.
+  template <typename Batch>
+  void each_batch(std::size_t most, std::size_t paychecks, std::size_t own, Batch&& batch) const {
+    for (std::size_t i = 0, end = 0; i < selected_.size(); i = end) {
+      end = batch_end(i, most, paychecks, own);
+      batch(selected_[i], selected_[end - 1] + 1);
+    }
+  }
 
   // The work records, with their lines, of the employees printed whose
   // numbers are first to last - 1, in order, into out (its records and

@@ -211,15 +211,14 @@ class WorkRecords : public Report {
             employee_pages(out, m.entry, head, w, next, never, stopped);
           }
         });
-    const std::vector<int>& selected = pass_.selected();
-    for (std::size_t i = 0, end = 0; i < selected.size(); i = end) {
-      end = pass_.batch_end(i, batch_employees_, work_record_batch_paychecks, work_record_page_own);
-      PagesBatch& b = pages.to_fill(use);
-      b.first = selected[i];
-      b.last = selected[end - 1] + 1;
-      pages.hand_on();
-      pages.take_ready(use);
-    }
+    pass_.each_batch(batch_employees_, work_record_batch_paychecks, work_record_page_own,
+                     [&](int first, int last) {
+                       PagesBatch& b = pages.to_fill(use);
+                       b.first = first;
+                       b.last = last;
+                       pages.hand_on();
+                       pages.take_ready(use);
+                     });
     pages.take_all(use);
   }
 

@@ -417,12 +417,9 @@ TEST(StateReturnPages, ManyEmployeesAreTheReportOfOneProcessor) {
   EXPECT_TRUE(run({}).out == h.job());
 
   const auto failed = [&](const std::vector<std::string>& more) {
-    std::atomic<int> reads = 0;
-    btrt::set_fault_hook([&](btrt::FileOp op, const std::string& path) {
-      return op == btrt::FileOp::read && path == files.payroll && ++reads == 2 ? EIO : 0;
-    });
-    const auto r = run(more);
-    btrt::set_fault_hook({});
+    int reads = 0;
+    const auto r = test::with_read_failing(
+        files.payroll, 2, [&] { return run(more); }, &reads);
     EXPECT_GE(reads, 2);
     return r;
   };

@@ -348,7 +348,7 @@ TEST(PeriodTotals, ALargeFileReadAheadGivesTheOnePasssFigures) {
   b.sdi_employer_wage_base = 10000;
   const int employees = 700;
   const auto date_of = [](int week) {
-    char date[11];
+    char date[24];  // room for any two numbers; a week makes ten characters
     std::snprintf(date, sizeof date, "%02d-%02d-1991", std::min(12, (week - 1) * 12 / 52 + 1),
                   (week * 7) % 28 + 1);
     return std::string(date);

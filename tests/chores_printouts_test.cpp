@@ -63,12 +63,9 @@ struct PrintoutCompany {
     to_file.insert(to_file.end(), {"--out", out});
     for (const auto& a : {args, to_file}) {
       const auto failed = [&] {
-        std::atomic<int> reads = 0;
-        btrt::set_fault_hook([&](btrt::FileOp op, const std::string& path) {
-          return op == btrt::FileOp::read && path == files.payroll && ++reads == 2 ? EIO : 0;
-        });
-        const CliRun r = run(a);
-        btrt::set_fault_hook({});
+        int reads = 0;
+        const CliRun r = test::with_read_failing(
+            files.payroll, 2, [&] { return run(a); }, &reads);
         EXPECT_GE(reads, 2);
         return r;
       };

@@ -3,13 +3,37 @@
 
 #include <sched.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "btrt/file.h"
+
 namespace bt::test {
+
+// f() with the nth read of the file at path failing as a disk error does
+// (EIO), from any thread; *reads, when given, is how many reads of the file
+// were asked for.
+template <class F>
+auto with_read_failing(const std::string& path, int nth, F&& f, int* reads = nullptr) {
+  std::atomic<int> asked = 0;
+  btrt::set_fault_hook([&](btrt::FileOp op, const std::string& p) {
+    return op == btrt::FileOp::read && p == path && ++asked == nth ? EIO : 0;
+  });
+  struct Unhook {
+    std::atomic<int>& asked;
+    int* reads;
+    ~Unhook() {
+      btrt::set_fault_hook({});
+      if (reads) *reads = asked;
+    }
+  } unhook{asked, reads};
+  return f();
+}
 
 // f() with this thread kept to one processor, then let go again: no helper
 // threads start, and a pass over a large file is one run.

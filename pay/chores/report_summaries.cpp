@@ -364,14 +364,14 @@ void work_record_figures_text(Context& ctx, const ReportRequest& request,
         for (const EmployeeWork& e : w.employees) employee_text(w.j, e, w.cents);
         w.j.flush();
       });
-  for (std::size_t i = 0, end = 0; i < selected.size(); i = end) {
-    end = pass.batch_end(i, work_record_batch_employees, batch_paychecks, employee_own);
-    EmployeesBatch& b = helpers.to_fill(written);
-    b.first = selected[i];
-    b.last = selected[end - 1] + 1;
-    helpers.hand_on();
-    helpers.take_ready(written);
-  }
+  pass.each_batch(work_record_batch_employees, batch_paychecks, employee_own,
+                  [&](int first, int last) {
+                    EmployeesBatch& b = helpers.to_fill(written);
+                    b.first = first;
+                    b.last = last;
+                    helpers.hand_on();
+                    helpers.take_ready(written);
+                  });
   helpers.take_all(written);
   j.end_array();
   j.end_object();
